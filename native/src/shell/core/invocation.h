@@ -1,0 +1,57 @@
+// One command invocation from the page, as the shell hands it to a command handler.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace lq::shell {
+
+using Json = nlohmann::ordered_json;
+
+// A payload of raw bytes instead of JSON arguments (the page never sends one).
+struct RawBytes {
+    std::vector<std::uint8_t> bytes;
+};
+
+using Payload = std::variant<Json, RawBytes>;
+
+// Answers an invocation exactly once: resolve with a JSON value or reject with an error text.
+// Later answers are ignored.
+class Responder {
+public:
+    // ok == true: `value` is the reply; ok == false: `value` is the error (a JSON string).
+    using Sink = std::function<void(bool ok, Json value)>;
+
+    explicit Responder(Sink sink) : sink_(std::move(sink)) {}
+    Responder(Responder&&) noexcept = default;
+    Responder& operator=(Responder&&) noexcept = default;
+    Responder(const Responder&) = delete;
+    Responder& operator=(const Responder&) = delete;
+
+    void resolve(Json value) { answer(true, std::move(value)); }
+    void reject(std::string text) { answer(false, Json(std::move(text))); }
+    bool answered() const { return answered_; }
+
+private:
+    void answer(bool ok, Json value) {
+        if (answered_) return;
+        answered_ = true;
+        if (sink_) sink_(ok, std::move(value));
+    }
+    Sink sink_;
+    bool answered_ = false;
+};
+
+struct Invocation {
+    std::string command;
+    Payload payload;
+    Responder responder;
+};
+
+}  // namespace lq::shell
