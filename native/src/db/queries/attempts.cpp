@@ -1,0 +1,81 @@
+#include "db/queries/attempts.h"
+
+#include <cstdint>
+#include <limits>
+
+#include "db/execute.h"
+#include "db/local_time.h"
+
+namespace lq::db {
+namespace {
+
+constexpr const char* kSubmittedAnswer = "Not tracked yet";
+
+constexpr const char* kDashboardQuery =
+    "SELECT a.id, a.card_id, a.is_correct, a.submitted_answer, a.attempted_at, c.question \n"
+    "FROM attempts a \n"
+    "LEFT JOIN cards c ON a.card_id = c.id \n"
+    "WHERE a.student_id = ?1 \n"
+    "AND (?2 IS NULL OR c.subject_id = ?2)\n"
+    "ORDER BY a.attempted_at DESC";
+
+// The highest attempt number stored for the pair, or nothing when there is none or the lookup
+// fails in any way (numbering then starts at 1).
+std::optional<std::int64_t> highest_attempt_number(Connection& connection,
+                                                   const std::string& student_id,
+                                                   const std::string& card_id) {
+    auto statement = prepare_bound(
+        connection, "SELECT MAX(attempt_number) FROM attempts WHERE student_id = ?1 AND card_id = ?2",
+        student_id, card_id);
+    if (!statement) return std::nullopt;
+    auto row = statement->step();
+    if (!row || !*row) return std::nullopt;
+    auto highest = statement->column_int64(0);
+    if (!highest) return std::nullopt;
+    return *highest;
+}
+
+}  // namespace
+
+Result<void> insert_attempt(Connection& connection, const std::string& student_id,
+                            const std::string& card_id, bool is_correct) {
+    std::int64_t attempt_number = 1;
+    if (auto highest = highest_attempt_number(connection, student_id, card_id);
+        highest && *highest < std::numeric_limits<std::int64_t>::max()) {
+        attempt_number = *highest + 1;
+    }
+    return execute(connection,
+                   "INSERT INTO attempts (student_id, card_id, submitted_answer, is_correct, "
+                   "attempt_number, attempted_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+                   student_id, card_id, kSubmittedAnswer, std::int64_t{is_correct ? 1 : 0},
+                   attempt_number, local_timestamp_now());
+}
+
+Result<std::vector<DashboardAttemptRow>> load_dashboard_attempts(
+    Connection& connection, const std::string& student_id,
+    const std::optional<std::string>& subject_id) {
+    auto statement = prepare_bound(connection, kDashboardQuery, student_id, subject_id);
+    if (!statement) return unexpected(std::move(statement).error());
+    std::vector<DashboardAttemptRow> attempts;
+    for (;;) {
+        auto row = statement->step();
+        if (!row) return unexpected(std::move(row).error());
+        if (!*row) return attempts;
+        auto id = statement->column_int64(0);
+        if (!id) return unexpected(std::move(id).error());
+        auto card_id = statement->column_text(1);
+        if (!card_id) return unexpected(std::move(card_id).error());
+        auto is_correct = statement->column_bool(2);
+        if (!is_correct) return unexpected(std::move(is_correct).error());
+        auto submitted_answer = statement->column_text(3);
+        if (!submitted_answer) return unexpected(std::move(submitted_answer).error());
+        auto attempted_at = statement->column_text(4);
+        if (!attempted_at) return unexpected(std::move(attempted_at).error());
+        auto question = statement->column_optional_text(5);
+        if (!question) return unexpected(std::move(question).error());
+        attempts.push_back({*id, std::move(*card_id), *is_correct, std::move(*submitted_answer),
+                            std::move(*attempted_at), std::move(*question)});
+    }
+}
+
+}  // namespace lq::db

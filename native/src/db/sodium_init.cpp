@@ -1,0 +1,13 @@
+#include "db/sodium_init.h"
+
+#include <sodium.h>
+
+namespace lq::db {
+
+bool ensure_sodium_ready() {
+    // A function-local static is initialised exactly once, even with concurrent callers.
+    static const bool ready = sodium_init() >= 0;
+    return ready;
+}
+
+}  // namespace lq::db
