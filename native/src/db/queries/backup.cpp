@@ -1,0 +1,127 @@
+// Backup export (written beside the old file, read back and checked before it replaces it) and
+// import (the whole document read first, then every table replaced in one transaction).
+#include "db/queries/backup.h"
+
+#include <cstddef>
+#include <exception>
+#include <string>
+#include <utility>
+
+#include "db/backup_tables.h"
+#include "db/file_replacement.h"
+#include "db/records.h"
+#include "db/text_file.h"
+#include "json/reader.h"
+#include "json/writer.h"
+
+namespace lq::db {
+namespace {
+
+struct RowCounts {
+    std::size_t students = 0;
+    std::size_t subjects = 0;
+    std::size_t cards = 0;
+    std::size_t attempts = 0;
+    bool operator==(const RowCounts&) const = default;
+};
+
+RowCounts counts_of(const AppBackup& backup) {
+    return {backup.students.size(), backup.subjects.size(), backup.cards.size(),
+            backup.attempts.size()};
+}
+
+std::string with_counts(const char* before_students, const RowCounts& n) {
+    return before_students + std::to_string(n.students) + " students, " +
+           std::to_string(n.subjects) + " subjects, " + std::to_string(n.cards) + " cards, and " +
+           std::to_string(n.attempts) + " attempts.";
+}
+
+// Frees the memory of a value that is no longer needed, so that the file text and the
+// records are not held side by side longer than necessary.
+template <class T>
+void release(T& value) {
+    T empty;
+    std::swap(value, empty);
+}
+
+// After a failed COMMIT or ROLLBACK the transaction may still be open; every later statement
+// of the application would then run inside it. Roll back until it is closed.
+void close_open_transaction(Connection& connection) {
+    for (int attempt = 0; attempt < 3 && connection.in_transaction(); ++attempt) {
+        (void)connection.execute_batch("ROLLBACK;");
+    }
+}
+
+}  // namespace
+
+Expected<std::string, std::string> export_backup(Connection& connection, const std::string& path) {
+    auto tables = read_backup_tables(connection);
+    if (!tables) return unexpected(std::move(tables).error().message);
+    const RowCounts written = counts_of(*tables);
+
+    std::string text;
+    try {
+        text = json::backup_to_pretty_json(*tables);
+    } catch (const std::exception& failure) {
+        return unexpected(std::string(failure.what()));
+    }
+    release(*tables);
+
+    // The old file at `path` stays untouched until the new one is complete and verified.
+    auto file = FileReplacement::begin(path);
+    if (!file) return unexpected(std::move(file).error());
+    if (auto done = file->write_and_sync(text); !done) return unexpected(std::move(done).error());
+    release(text);
+
+    auto read_back = read_utf8_file(file->pending_path());
+    if (!read_back) {
+        return unexpected("Failed to read backup file for verification: " + read_back.error());
+    }
+    auto document = json::parse_backup(*read_back);
+    release(*read_back);
+    if (!document) {
+        return unexpected("Backup file is corrupted or invalid: " + document.error().text());
+    }
+    const RowCounts found = counts_of(*document);
+    release(*document);
+    if (found != written) {
+        return unexpected(std::string(
+            "Backup verification failed. File counts do not match database. Backup may be "
+            "corrupted."));
+    }
+
+    if (auto done = file->commit(); !done) return unexpected(std::move(done).error());
+    return with_counts("Backup verified! Safe to restore. Includes ", found);
+}
+
+Expected<std::string, std::string> import_backup(Connection& connection, const std::string& path) {
+    auto text = read_utf8_file(path);
+    if (!text) return unexpected("Cannot read file: " + text.error());
+    auto document = json::parse_backup(*text);
+    release(*text);
+    if (!document) return unexpected("Invalid backup file format: " + document.error().text());
+    const RowCounts added = counts_of(*document);
+
+    if (auto begun = connection.execute_batch("BEGIN;"); !begun) {
+        return unexpected(std::move(begun).error().message);
+    }
+
+    auto replaced = replace_backup_tables(connection, *document);
+    release(*document);
+    if (!replaced) {
+        auto rolled_back = connection.execute_batch("ROLLBACK;");
+        close_open_transaction(connection);
+        if (!rolled_back) return unexpected(std::move(rolled_back).error().message);
+        return unexpected(
+            "Import failed and was safely rolled back. Your current data is untouched. Error: " +
+            replaced.error().message);
+    }
+
+    if (auto committed = connection.execute_batch("COMMIT;"); !committed) {
+        close_open_transaction(connection);
+        return unexpected(std::move(committed).error().message);
+    }
+    return with_counts("Import successful! Added ", added);
+}
+
+}  // namespace lq::db

@@ -1,0 +1,14 @@
+// Reading a whole file as UTF-8 text.
+#pragma once
+
+#include <string>
+
+#include "common/expected.h"
+
+namespace lq::db {
+
+// The file's whole content. Errors: the OS message with its number ("Is a directory (os error
+// 21)"), or "stream did not contain valid UTF-8" when the content is not strict UTF-8.
+Expected<std::string, std::string> read_utf8_file(const std::string& path);
+
+}  // namespace lq::db
