@@ -1,0 +1,28 @@
+// Fuzzes the backup reader with arbitrary bytes. Besides the sanitizers it checks two properties:
+// an error names a position inside the text, and an accepted document written back with the
+// backup writer reads again as equal records (for UTF-8 text, the only kind the import hands on).
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "db/utf8_check.h"
+#include "json/reader.h"
+#include "json/writer.h"
+#include "position_check.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::string_view text(reinterpret_cast<const char*>(data), size);
+    auto read = lq::json::parse_backup(text);
+    if (!read) {
+        const auto& error = read.error();
+        if (error.message.empty()) __builtin_trap();
+        if (!lq::fuzz::position_is_in_text(text, error.line, error.column)) __builtin_trap();
+        return 0;
+    }
+    if (!lq::db::is_valid_utf8(text)) return 0;
+    std::string written = lq::json::backup_to_pretty_json(*read);
+    auto again = lq::json::parse_backup(written);
+    if (!again || !(*again == *read)) __builtin_trap();
+    return 0;
+}

@@ -1,0 +1,143 @@
+// Fuzzes argument extraction and dispatch on a fresh in-memory database, opened through the real
+// start-up open and migrations and seeded with a few rows of known ids. One input is up to eight
+// lines, each a command name, a tab, and the argument payload (JSON when it parses, raw bytes
+// otherwise); the commands run in order on the same database. Checks, besides the sanitizers:
+//   - a known name is handled and answered exactly once; an unknown one is neither;
+//   - an error answer is a JSON string, and no command fails by an exception;
+//   - no command leaves a transaction open.
+// A `filePath` argument is pointed into a scratch folder of this process, so the fuzzer never
+// touches other files; export and import can still meet each other there.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "lib/command_table.h"
+#include "lib/db_state.h"
+#include "lib/dispatch.h"
+#include "lib/open_database.h"
+#include "shell/core/invocation.h"
+#include "shell/core/state_registry.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr const char* kSeedRows =
+    "INSERT INTO students (id, display_name, grade_range) VALUES ('s1', 'Ann', 'Unassigned');"
+    "INSERT INTO subjects (id, name, is_published) VALUES ('sub1', 'Maths', 1);"
+    "INSERT INTO cards (id, type, question, choices, accepted_answers, subject_id, student_id) "
+    "VALUES ('c1', 'multiple_choice', 'Sky blue?', '[\"*True\",\"False\"]', '[\"True\"]', "
+    "'sub1', 's1');"
+    "INSERT INTO cards (id, type, question, choices, accepted_answers, subject_id, student_id) "
+    "VALUES ('c2', 'text', '2+2?', '[]', '[\"4\"]', NULL, 's1');"
+    "INSERT INTO attempts (student_id, card_id, submitted_answer, is_correct, attempt_number, "
+    "attempted_at) VALUES ('s1', 'c1', 'Not tracked yet', 1, 1, '2026-01-02 03:04:05');";
+
+// The scratch folder for backup files, made once per fuzzing process and removed at its end.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "lq-dispatch-fuzz-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) abort();
+        path_ = pattern;
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    std::string backup_path() const { return (path_ / "backup.json").string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+const ScratchFolder& scratch() {
+    static const ScratchFolder folder;
+    return folder;
+}
+
+struct Call {
+    std::string name;
+    lq::shell::Payload payload;
+};
+
+std::vector<Call> split_calls(std::string_view input) {
+    std::vector<Call> calls;
+    while (!input.empty() && calls.size() < 8) {
+        std::size_t end = input.find('\n');
+        std::string_view line = input.substr(0, end);
+        input = end == std::string_view::npos ? std::string_view() : input.substr(end + 1);
+        std::size_t tab = line.find('\t');
+        std::string name(line.substr(0, tab));
+        std::string_view rest = tab == std::string_view::npos ? "" : line.substr(tab + 1);
+        Json args = Json::parse(rest.begin(), rest.end(), nullptr, false);
+        if (args.is_discarded()) {
+            calls.push_back({std::move(name),
+                             lq::shell::RawBytes{std::vector<std::uint8_t>(rest.begin(), rest.end())}});
+            continue;
+        }
+        if (args.is_object() && args.contains("filePath") && args["filePath"].is_string()) {
+            args["filePath"] = scratch().backup_path();
+        }
+        calls.push_back({std::move(name), lq::shell::Payload(std::move(args))});
+    }
+    return calls;
+}
+
+bool in_transaction(lq::app::DbState& state) {
+    auto open = state.with_lock([](lq::db::Connection& connection) -> lq::Expected<bool, std::string> {
+        return connection.in_transaction();
+    });
+    return !open || *open;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::vector<Call> calls =
+        split_calls(std::string_view(reinterpret_cast<const char*>(data), size));
+
+    auto opened = lq::app::open_database(":memory:");
+    if (!opened) abort();
+    if (!opened->execute_batch(kSeedRows)) abort();
+    lq::shell::StateRegistry states;
+    auto owned = std::make_unique<lq::app::DbState>(std::move(opened).value());
+    lq::app::DbState& state = *owned;
+    states.manage(std::move(owned));
+
+    for (Call& call : calls) {
+        const bool known = lq::app::find_command(call.name) != nullptr;
+        int answers = 0;
+        bool ok = false;
+        Json value;
+        lq::shell::Invocation invocation{call.name, std::move(call.payload),
+                                         lq::shell::Responder([&](bool answer_ok, Json answer) {
+                                             ++answers;
+                                             ok = answer_ok;
+                                             value = std::move(answer);
+                                         })};
+        lq::app::Handled handled = lq::app::dispatch_command(invocation, states);
+        if (known != (handled == lq::app::Handled::yes)) __builtin_trap();
+        if (answers != (known ? 1 : 0)) __builtin_trap();
+        if (known && !ok) {
+            if (!value.is_string()) __builtin_trap();
+            // The dispatcher's last-resort text for an exception that left a command body.
+            if (value.get<std::string>().rfind("command " + call.name + " failed", 0) == 0) {
+                __builtin_trap();
+            }
+        }
+        if (in_transaction(state)) __builtin_trap();
+    }
+    return 0;
+}

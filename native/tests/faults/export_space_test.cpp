@@ -1,0 +1,92 @@
+// An export that runs out of space (a file-size limit in a child process): a clear error text,
+// and the older backup at the same path is unchanged byte for byte, with nothing left beside it.
+#include <errno.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "db/os_error.h"
+#include "faults/fault_support.h"
+
+namespace lq::faults {
+namespace {
+
+// Runs `command` with `args` in a child whose files may not grow past `limit` bytes and returns
+// the reply as "ok:" or "err:" followed by its value's text.
+std::string call_with_file_size_limit(const std::string& db_path, const std::string& command,
+                                      const Json& args, rlim_t limit) {
+    int pipe_fds[2];
+    if (pipe(pipe_fds) != 0) return "pipe failed";
+    pid_t child = fork();
+    if (child == -1) return "fork failed";
+    if (child == 0) {
+        close(pipe_fds[0]);
+        signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
+        CommandClient client(db_path);
+        rlimit size_limit{limit, limit};
+        if (setrlimit(RLIMIT_FSIZE, &size_limit) != 0) _exit(3);
+        Reply reply = client.call(command, args);
+        std::string text = (reply.ok ? "ok:" : "err:") +
+                           (reply.value.is_string() ? reply.value.get<std::string>()
+                                                    : reply.value.dump());
+        ssize_t written = write(pipe_fds[1], text.data(), text.size());
+        _exit(written == static_cast<ssize_t>(text.size()) ? 0 : 4);
+    }
+    close(pipe_fds[1]);
+    std::string text;
+    char chunk[4096];
+    ssize_t got = 0;
+    while ((got = read(pipe_fds[0], chunk, sizeof chunk)) > 0) text.append(chunk, got);
+    close(pipe_fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return "child failed with status " + std::to_string(status);
+    }
+    return text;
+}
+
+TEST(ExportOutOfSpace, AnswersTheFileErrorAndKeepsTheOlderBackup) {
+    ScratchFolder folder;
+    std::filesystem::create_directory(folder.path() / "data");
+    std::filesystem::create_directory(folder.path() / "backups");
+    std::string db_path = (folder.path() / "data" / "larkhollow.db").string();
+    std::string backup = (folder.path() / "backups" / "backup.json").string();
+    std::string older;
+    {
+        CommandClient client(db_path);
+        std::string student = seed_small_data(client);
+        client.must("export_data", {{"filePath", backup}});
+        older = read_bytes(backup);
+        for (int i = 0; i < 100; ++i) {
+            client.must("create_card", {{"studentId", student},
+                                        {"question", std::string(500, 'x')},
+                                        {"answer", "y"}});
+        }
+    }
+    ASSERT_GT(older.size(), 100u);
+    const rlim_t limit = 16 * 1024;  // far above the older backup, far below the new one
+    ASSERT_LT(older.size(), limit);
+
+    std::string answer =
+        call_with_file_size_limit(db_path, "export_data", {{"filePath", backup}}, limit);
+
+    EXPECT_EQ(answer, "err:" + db::os_error_text(EFBIG));
+    EXPECT_EQ(read_bytes(backup), older);
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::directory_iterator(folder.path() / "backups")) {
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1) << "a partial file was left beside the backup";
+}
+
+}  // namespace
+}  // namespace lq::faults

@@ -1,0 +1,131 @@
+#include "faults/fault_support.h"
+
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <utility>
+
+#include <gtest/gtest.h>
+
+#include "common/expected.h"
+#include "lib/dispatch.h"
+#include "lib/open_database.h"
+#include "shell/core/invocation.h"
+
+namespace lq::faults {
+
+ScratchFolder::ScratchFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "lq-faults-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
+    path_ = pattern;
+}
+
+ScratchFolder::~ScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+CommandClient::CommandClient(const std::string& db_path) {
+    auto opened = app::open_database(db_path);
+    if (!opened) {
+        ADD_FAILURE() << "open_database failed: " << opened.error().text();
+        return;
+    }
+    auto state = std::make_unique<app::DbState>(std::move(opened).value());
+    state_ = state.get();
+    states_.manage(std::move(state));
+}
+
+Reply CommandClient::call(const std::string& command, Json args) {
+    Reply reply;
+    bool answered = false;
+    shell::Invocation invocation{command, shell::Payload(std::move(args)),
+                                 shell::Responder([&](bool ok, Json value) {
+                                     answered = true;
+                                     reply.ok = ok;
+                                     reply.value = std::move(value);
+                                 })};
+    app::Handled handled = app::dispatch_command(invocation, states_);
+    EXPECT_EQ(handled, app::Handled::yes) << command;
+    EXPECT_TRUE(answered) << command;
+    return reply;
+}
+
+Json CommandClient::must(const std::string& command, Json args) {
+    Reply reply = call(command, std::move(args));
+    EXPECT_TRUE(reply.ok) << command << " failed: " << reply.value.dump();
+    return reply.value;
+}
+
+std::string CommandClient::query(const std::string& sql) {
+    if (state_ == nullptr) return "no database";
+    auto rows = state_->with_lock([&](db::Connection& connection) -> Expected<std::string, std::string> {
+        std::string out;
+        auto collect = [](void* target, int columns, char** values, char**) -> int {
+            auto& text = *static_cast<std::string*>(target);
+            if (!text.empty()) text += '\n';
+            for (int i = 0; i < columns; ++i) {
+                if (i > 0) text += '|';
+                text += values[i] != nullptr ? values[i] : "NULL";
+            }
+            return 0;
+        };
+        char* message = nullptr;
+        if (sqlite3_exec(connection.handle(), sql.c_str(), collect, &out, &message) != SQLITE_OK) {
+            std::string text = message != nullptr ? message : "query failed";
+            sqlite3_free(message);
+            return unexpected(std::move(text));
+        }
+        return out;
+    });
+    return rows ? *rows : "error: " + rows.error();
+}
+
+bool CommandClient::in_transaction() {
+    if (state_ == nullptr) return false;
+    auto open = state_->with_lock([](db::Connection& connection) -> Expected<bool, std::string> {
+        return connection.in_transaction();
+    });
+    return open && *open;
+}
+
+std::string seed_small_data(CommandClient& client) {
+    client.must("setup_pin", {{"pin", "1234"}, {"q1", "Pet?"}, {"a1", "Rex"}, {"q2", "Town?"},
+                              {"a2", "Ely"}});
+    std::string student = client.must("add_student", {{"name", "Ann"}})["id"];
+    std::string subject = client.must("add_subject", {{"name", "Maths"}})["id"];
+    client.must("toggle_subject_publish", {{"subjectId", subject}, {"isPublished", true}});
+    client.must("create_card", {{"studentId", student},
+                                {"subjectId", subject},
+                                {"question", "2 + 2?"},
+                                {"answer", "4"}});
+    Json cards = client.must("get_cards", {{"studentId", student}});
+    std::string card = cards.at(0).at("id");
+    client.must("save_attempt", {{"studentId", student}, {"cardId", card}, {"isCorrect", true}});
+    return student;
+}
+
+std::string table_snapshot(CommandClient& client) {
+    return client.query(
+        "SELECT 'student', * FROM students ORDER BY id;"
+        "SELECT 'subject', * FROM subjects ORDER BY id;"
+        "SELECT 'card', * FROM cards ORDER BY id;"
+        "SELECT 'attempt', * FROM attempts ORDER BY id;"
+        "SELECT 'settings', * FROM settings;");
+}
+
+std::string read_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void write_bytes(const std::string& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(out.good()) << "cannot write " << path;
+}
+
+}  // namespace lq::faults

@@ -1,0 +1,72 @@
+// Helpers shared by the fault tests: a scratch folder, a command client that drives the real
+// dispatcher on a database file opened the way start-up opens it, and byte-level file helpers.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "db/connection.h"
+#include "lib/db_state.h"
+#include "shell/core/state_registry.h"
+
+namespace lq::faults {
+
+using Json = nlohmann::ordered_json;
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class ScratchFolder {
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::string file(std::string_view name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+// One command's answer: ok with the reply value, or not ok with the error text.
+struct Reply {
+    bool ok = false;
+    Json value;
+};
+
+// Opens `db_path` through the start-up's open_database (failing the test when it fails) and
+// answers commands through dispatch_command, as the page would see them.
+class CommandClient {
+public:
+    explicit CommandClient(const std::string& db_path);
+
+    Reply call(const std::string& command, Json args = Json::object());
+
+    // Calls a command that must succeed and returns its reply (fails the test otherwise).
+    Json must(const std::string& command, Json args = Json::object());
+
+    // Runs `sql` on the shared connection under the lock and returns each row's columns joined
+    // by '|', rows joined by '\n' (NULL as "NULL").
+    std::string query(const std::string& sql);
+
+    bool in_transaction();
+
+private:
+    shell::StateRegistry states_;
+    app::DbState* state_ = nullptr;
+};
+
+// Sets a PIN and adds one student, subject, card and attempt through the commands; returns the
+// student's id.
+std::string seed_small_data(CommandClient& client);
+
+// Every row of the four backed-up tables plus the settings row, in a fixed order.
+std::string table_snapshot(CommandClient& client);
+
+std::string read_bytes(const std::string& path);
+void write_bytes(const std::string& path, std::string_view bytes);
+
+}  // namespace lq::faults
