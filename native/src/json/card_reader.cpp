@@ -1,0 +1,31 @@
+// The card text of the card commands, and the stored choice and accepted-answer lists.
+#include "db/records.h"
+#include "json/fields.h"
+#include "json/limits.h"
+#include "json/reader.h"
+
+namespace lq::json {
+
+template <>
+const RecordShape& record_shape<db::IncomingCard>() {
+    using db::IncomingCard;
+    static constexpr FieldShape fields[] = {
+        field<&IncomingCard::q>("q"),
+        field<&IncomingCard::a>("a"),
+        field<&IncomingCard::choices>("choices"),
+        field<&IncomingCard::subject_id>("subject_id"),
+        field<&IncomingCard::student_id>("student_id"),
+    };
+    static constexpr RecordShape shape = record("struct IncomingCard", fields);
+    return shape;
+}
+
+Result<db::IncomingCard> parse_incoming_card(std::string_view text) {
+    return decode_document<db::IncomingCard>(text, kNestingLimit);
+}
+
+Result<std::vector<std::string>> parse_string_list(std::string_view text) {
+    return decode_document<std::vector<std::string>>(text, kNestingLimit);
+}
+
+}  // namespace lq::json
