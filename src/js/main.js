@@ -1,0 +1,1703 @@
+'use strict';
+
+// ===================================================================
+// Bridge to the native side
+// ===================================================================
+// The shell's global object is looked up at each call, so a bridge
+// installed at any time before the first call is found.
+
+function bridge() {
+  return window.larkhollow;
+}
+
+function invoke(command, args) {
+  return bridge().invoke(command, args === undefined ? {} : args);
+}
+
+function openFileDialog(options) {
+  return bridge().dialog.open(options);
+}
+
+function saveFileDialog(options) {
+  return bridge().dialog.save(options);
+}
+
+// A rejection carries the error text; an Error object is read for its message.
+function errorText(error) {
+  if (typeof error === 'string') return error;
+  if (error && typeof error.message === 'string') return error.message;
+  return String(error);
+}
+
+// ===================================================================
+// Page state
+// ===================================================================
+
+let currentMode = 'student';
+let currentStudentId = null;
+let currentSubjectId = 'all';
+let currentEditingCardId = null;
+let studySessionCards = [];
+let currentStudyCardIndex = 0;
+let dashboardAttempts = [];
+let completedSubjects = [];
+let currentPage = 1;
+const cardsPerPage = 10;
+let incorrectReviewCards = [];
+let isReviewSession = false;
+
+// Working state of the controls (not shared between flows).
+let selectedChoiceIndex = null;
+let currentCorrectIndex = null;
+let isSavingCard = false;
+let isCheckingAnswer = false;
+let studyPassToken = 0;
+
+// ===================================================================
+// Small DOM helpers
+// ===================================================================
+
+function byId(id) {
+  return document.getElementById(id);
+}
+
+function show(element, display) {
+  if (element) element.style.display = display || 'block';
+}
+
+function hide(element) {
+  if (element) element.style.display = 'none';
+}
+
+function isDisplayed(element) {
+  return !!element && element.style.display !== 'none' && element.getClientRects().length > 0;
+}
+
+function makeOption(value, text) {
+  const option = document.createElement('option');
+  option.value = value;
+  option.textContent = text;
+  return option;
+}
+
+function makeButton(text, classNames, onClick) {
+  const button = document.createElement('button');
+  button.type = 'button';
+  button.textContent = text;
+  if (classNames) button.className = classNames;
+  if (onClick) button.addEventListener('click', onClick);
+  return button;
+}
+
+function makeHint(text) {
+  const paragraph = document.createElement('p');
+  paragraph.textContent = text;
+  paragraph.style.opacity = '0.7';
+  paragraph.style.fontStyle = 'italic';
+  paragraph.style.textAlign = 'center';
+  paragraph.style.marginTop = '2rem';
+  return paragraph;
+}
+
+function selectedOptionText(select) {
+  if (!select || select.selectedIndex < 0) return '';
+  const option = select.options[select.selectedIndex];
+  return option ? option.text : '';
+}
+
+function hasStudent() {
+  return currentStudentId !== null && currentStudentId !== undefined && currentStudentId !== '';
+}
+
+function subjectArgument() {
+  return currentSubjectId === 'all' ? null : currentSubjectId;
+}
+
+// A choice is marked correct by a leading "*".
+function isMarkedChoice(choice) {
+  return typeof choice === 'string' && choice.startsWith('*');
+}
+
+function cleanChoice(choice) {
+  const text = String(choice);
+  return text.startsWith('*') ? text.slice(1) : text;
+}
+
+function correctChoiceIndex(choices) {
+  const index = choices.findIndex(isMarkedChoice);
+  return index === -1 ? null : index;
+}
+
+function isChoiceCard(card) {
+  return Array.isArray(card.choices) && card.choices.length > 0;
+}
+
+// ===================================================================
+// The themed modal
+// ===================================================================
+// One modal element serves every question. Openings are queued: a second
+// opening waits until the first has been answered.
+
+let modalQueue = Promise.resolve();
+let modalIsOpen = false;
+let lastModalKeyEvent = null;
+
+function showCustomModal(title, message, type, options) {
+  const open = () => openCustomModal(title, message, type, options || {});
+  const answer = modalQueue.then(open, open);
+  modalQueue = answer.then(() => undefined, () => undefined);
+  return answer;
+}
+
+function isModalOpen() {
+  return modalIsOpen;
+}
+
+function openCustomModal(title, message, type, options) {
+  return new Promise((resolve) => {
+    const overlay = byId('custom-modal');
+    const titleEl = byId('modal-title');
+    const input = byId('modal-input');
+    const messageEl = byId('modal-message');
+    const radioGroup = byId('modal-radio-group');
+    const pinNote = byId('modal-pin-note');
+    const cancelBtn = byId('modal-cancel-btn');
+    const okBtn = byId('modal-ok-btn');
+
+    // 1-3: title, hidden parts, Cancel button.
+    titleEl.textContent = title;
+    hide(input);
+    hide(messageEl);
+    hide(radioGroup);
+    hide(pinNote);
+    radioGroup.replaceChildren();
+    if (type === 'alert') hide(cancelBtn); else show(cancelBtn, 'inline-block');
+
+    // A field whose type changes while it has the focus may keep the focus
+    // without a caret: let it go first and take it again below.
+    if (document.activeElement === input) input.blur();
+
+    let pinFilter = null;
+
+    // 4: the parts of the type.
+    if (type === 'prompt') {
+      input.type = options.isPassword ? 'password' : 'text';
+      input.value = options.defaultValue !== undefined && options.defaultValue !== null
+        ? String(options.defaultValue) : '';
+      if (options.isPin) {
+        show(pinNote);
+        input.setAttribute('inputmode', 'numeric');
+        pinFilter = () => {
+          const digits = input.value.replace(/[^0-9]/g, '');
+          if (digits !== input.value) input.value = digits;
+        };
+        input.addEventListener('input', pinFilter);
+      } else {
+        input.setAttribute('inputmode', 'text');
+      }
+      show(input);
+      messageEl.textContent = message;
+      show(messageEl);
+    } else if (type === 'radio') {
+      messageEl.textContent = message;
+      show(messageEl);
+      const entries = Array.isArray(options.radioOptions) ? options.radioOptions : [];
+      entries.forEach((entry, index) => {
+        const row = document.createElement('div');
+        row.style.marginBottom = '0.5rem';
+        row.style.display = 'flex';
+        row.style.alignItems = 'center';
+        const radio = document.createElement('input');
+        radio.type = 'radio';
+        radio.name = 'modal-radio';
+        radio.value = entry.value;
+        radio.id = 'modal-radio-' + index;
+        radio.style.width = '20px';
+        radio.style.height = '20px';
+        radio.style.marginRight = '0.5rem';
+        radio.style.verticalAlign = 'middle';
+        if (index === 0) radio.checked = true;
+        const label = document.createElement('label');
+        label.htmlFor = radio.id;
+        label.textContent = entry.label;
+        label.style.verticalAlign = 'middle';
+        label.style.cursor = 'pointer';
+        row.append(radio, label);
+        radioGroup.append(row);
+      });
+      show(radioGroup);
+    } else {
+      messageEl.textContent = message;
+      show(messageEl);
+    }
+
+    // 5: the overlay.
+    show(overlay, 'flex');
+    modalIsOpen = true;
+
+    // 6: the ways to answer.
+    let answered = false;
+    let pressStartedInBox = false;
+    // A key press that answered an earlier modal never answers this one.
+    const openingKeyEvent = lastModalKeyEvent;
+
+    const okAnswer = () => {
+      if (type === 'prompt') return input.value;
+      if (type === 'radio') {
+        const checked = radioGroup.querySelector('input[name="modal-radio"]:checked');
+        return checked ? checked.value : null;
+      }
+      return true;
+    };
+    const cancelAnswer = () => {
+      if (type === 'prompt' || type === 'radio') return null;
+      return false;
+    };
+
+    const onOk = () => finish(okAnswer());
+    const onCancel = () => finish(cancelAnswer());
+    // A press that began inside the box and ended on the shade is no click on the shade.
+    const onShadeDown = (event) => { pressStartedInBox = event.target !== overlay; };
+    const onShadeClick = (event) => {
+      if (event.target === overlay && !pressStartedInBox) onCancel();
+      pressStartedInBox = false;
+    };
+    const onKeyDown = (event) => {
+      if (event === openingKeyEvent) return;
+      if (event.key !== 'Enter' && event.key !== 'Escape') return;
+      if (event.isComposing) return;
+      event.preventDefault();
+      event.stopImmediatePropagation();
+      lastModalKeyEvent = event;
+      if (event.key === 'Enter') onOk(); else onCancel();
+    };
+
+    okBtn.addEventListener('click', onOk);
+    cancelBtn.addEventListener('click', onCancel);
+    overlay.addEventListener('mousedown', onShadeDown);
+    overlay.addEventListener('click', onShadeClick);
+    // Capture on the window: the modal sees the key before anything behind it.
+    window.addEventListener('keydown', onKeyDown, true);
+
+    // 7: the focus.
+    const focusTimer = setTimeout(() => {
+      if (answered) return;
+      if (type === 'prompt') {
+        input.focus();
+        try {
+          const end = input.value.length;
+          input.setSelectionRange(end, end);
+        } catch (ignored) {
+          // Some field types have no selection.
+        }
+      } else {
+        okBtn.focus();
+      }
+    }, 50);
+
+    function finish(value) {
+      if (answered) return;
+      answered = true;
+      clearTimeout(focusTimer);
+      okBtn.removeEventListener('click', onOk);
+      cancelBtn.removeEventListener('click', onCancel);
+      overlay.removeEventListener('mousedown', onShadeDown);
+      overlay.removeEventListener('click', onShadeClick);
+      window.removeEventListener('keydown', onKeyDown, true);
+      if (pinFilter) input.removeEventListener('input', pinFilter);
+      if (overlay.contains(document.activeElement)) document.activeElement.blur();
+      hide(overlay);
+      modalIsOpen = false;
+      resolve(value);
+    }
+  });
+}
+
+function showAlert(title, message) {
+  return showCustomModal(title, message, 'alert');
+}
+
+function showConfirm(title, message) {
+  return showCustomModal(title, message, 'confirm');
+}
+
+function showPrompt(title, message, options) {
+  return showCustomModal(title, message, 'prompt', options);
+}
+
+// ===================================================================
+// Theme and modes
+// ===================================================================
+
+function readStoredTheme() {
+  try {
+    return window.localStorage.getItem('theme');
+  } catch (ignored) {
+    return null;
+  }
+}
+
+function applyTheme(theme) {
+  document.body.classList.toggle('dark-mode', theme === 'dark');
+  try {
+    window.localStorage.setItem('theme', theme);
+  } catch (ignored) {
+    // Storage may be unavailable; the theme still shows.
+  }
+  byId('theme-toggle-btn').textContent = theme === 'dark' ? '☀️' : '🌙';
+}
+
+function toggleTheme() {
+  applyTheme(readStoredTheme() === 'dark' ? 'light' : 'dark');
+}
+
+function showParentOnlyElements() {
+  document.querySelectorAll('.parent-only').forEach((element) => {
+    if (element.tagName === 'BUTTON') show(element, 'inline-block');
+    else if (element.id === 'parent-controls') show(element, 'flex');
+    else show(element, 'block');
+  });
+}
+
+function hideParentOnlyElements() {
+  document.querySelectorAll('.parent-only').forEach(hide);
+}
+
+async function enterParentMode() {
+  currentMode = 'parent';
+  document.body.classList.add('parent-mode');
+  byId('mode-toggle-btn').textContent = 'Exit Parent Mode';
+  showParentOnlyElements();
+  abandonStudyPass();
+  hide(byId('start-study-btn'));
+  hide(byId('study-session-view'));
+  show(byId('cards-view'), 'block');
+  hide(byId('card-editor-view'));
+  currentSubjectId = 'all';
+  completedSubjects = [];
+  currentPage = 1;
+  await loadStudents();
+  await loadSubjects();
+  await loadCards();
+}
+
+async function enterStudentMode() {
+  currentMode = 'student';
+  document.body.classList.remove('parent-mode');
+  byId('mode-toggle-btn').textContent = 'Parent Mode';
+  hideParentOnlyElements();
+  abandonStudyPass();
+  hide(byId('study-session-view'));
+  show(byId('cards-view'), 'block');
+  hide(byId('card-editor-view'));
+  closeDashboard();
+  currentSubjectId = 'all';
+  completedSubjects = [];
+  currentPage = 1;
+  await loadStudents();
+  await loadSubjects();
+  await loadCards();
+}
+
+async function toggleMode() {
+  if (currentMode === 'parent') {
+    await enterStudentMode();
+  } else {
+    await loginFlow();
+  }
+}
+
+// ===================================================================
+// Parent lock
+// ===================================================================
+
+function getPinLength() {
+  return showCustomModal('PIN Length', 'Choose your PIN length:', 'radio', {
+    radioOptions: [
+      { value: '4', label: '4-digit PIN' },
+      { value: '6', label: '6-digit PIN' },
+    ],
+  });
+}
+
+async function getValidPin(length) {
+  for (;;) {
+    const pin = await showPrompt('Create PIN', `Create a ${length}-digit PIN.`,
+      { isPassword: true, isPin: true, defaultValue: '' });
+    if (pin === null) return null;
+    if (Array.from(pin).length !== Number(length)) {
+      await showAlert('Error', `PIN must be exactly ${length} digits long.`);
+    } else if (!/^[0-9]+$/.test(pin)) {
+      await showAlert('Error', 'PIN must contain only numbers.');
+    } else if (/^([0-9])\1+$/.test(pin)) {
+      await showAlert('Error', 'PIN cannot be all repeating digits (e.g., 0000 or 1111).');
+    } else {
+      return pin;
+    }
+  }
+}
+
+// Asks for two questions with their answers; null when any reply is cancelled or empty.
+async function askSecurityQuestions(firstQuestionMessage, secondQuestionMessage) {
+  const q1 = await showPrompt('Security Question 1', firstQuestionMessage);
+  if (!q1) return null;
+  const a1 = await showPrompt('Security Answer 1', `Answer for: "${q1}":`);
+  if (!a1) return null;
+  const q2 = await showPrompt('Security Question 2', secondQuestionMessage);
+  if (!q2) return null;
+  const a2 = await showPrompt('Security Answer 2', `Answer for: "${q2}":`);
+  if (!a2) return null;
+  return { q1, a1, q2, a2 };
+}
+
+async function setupPinFlow() {
+  await showAlert('Welcome!', "Let's set up your Parent PIN to secure the app.");
+  const length = await getPinLength();
+  if (length === null) return;
+  const pin = await getValidPin(length);
+  if (pin === null) return;
+  const questions = await askSecurityQuestions(
+    "Enter a security question (e.g., First pet's name?):",
+    'Enter a second security question:');
+  if (questions === null) return;
+  try {
+    await invoke('setup_pin', {
+      pin, q1: questions.q1, a1: questions.a1, q2: questions.q2, a2: questions.a2,
+    });
+  } catch (error) {
+    await showAlert('Error', 'Failed to save PIN: ' + errorText(error));
+    return;
+  }
+  await showAlert('Success', 'Parent PIN and Security Questions saved!');
+}
+
+async function loginFlow() {
+  for (;;) {
+    const reply = await showPrompt('Drillwise',
+      "Enter Parent PIN. (Type 'reset' to recover PIN. Cancel for Student Mode.)",
+      { isPassword: true });
+    if (reply === null) {
+      await enterStudentMode();
+      return;
+    }
+    if (reply.toLowerCase() === 'reset') {
+      await recoverPinFlow();
+      continue;
+    }
+    let matches;
+    try {
+      matches = await invoke('check_parent_pin', { pin: reply });
+    } catch (error) {
+      await showAlert('Error', 'Login error: ' + errorText(error));
+      return;
+    }
+    if (matches === true) {
+      await enterParentMode();
+      return;
+    }
+    await showAlert('Error', 'Incorrect PIN.');
+  }
+}
+
+async function recoverPinFlow() {
+  try {
+    const settings = await invoke('get_settings', {});
+    const q1 = (settings && settings.security_question_1) || 'Question 1 not set';
+    const q2 = (settings && settings.security_question_2) || 'Question 2 not set';
+    const choice = await showPrompt('Recover PIN', `Which question to answer?\n1: ${q1}\n2: ${q2}`);
+    if (!choice) return;
+    const parsed = parseInt(choice);
+    const questionNum = Number.isNaN(parsed) ? null : parsed;
+    const questionText = questionNum === 1 ? q1 : q2;
+    const answer = await showPrompt('Security Answer', `Answer for: ${questionText}`);
+    if (!answer) return;
+    const correct = await invoke('verify_security_answer', { questionNum, answer });
+    if (correct !== true) {
+      await showAlert('Error', 'Incorrect answer.');
+      return;
+    }
+    const length = await getPinLength();
+    if (length === null) return;
+    const pin = await getValidPin(length);
+    if (pin === null) return;
+    await invoke('update_pin', { pin });
+    await showAlert('Success', 'PIN updated successfully! Please login with your new PIN.');
+  } catch (error) {
+    await showAlert('Error', 'Recovery error: ' + errorText(error));
+  }
+}
+
+async function openParentSettings() {
+  const changePin = await showConfirm('Parent Settings',
+    'Do you want to change your PIN?\n(Click Cancel to change your Security Questions instead.)');
+  if (changePin) {
+    const length = await getPinLength();
+    if (length === null) return;
+    const pin = await getValidPin(length);
+    if (pin === null) return;
+    try {
+      await invoke('update_pin', { pin });
+    } catch (error) {
+      await showAlert('Error', 'Error updating PIN: ' + errorText(error));
+      return;
+    }
+    await showAlert('Success', 'PIN updated.');
+    return;
+  }
+  const questions = await askSecurityQuestions('Enter new question 1:', 'Enter new question 2:');
+  if (questions === null) return;
+  try {
+    await invoke('update_security_questions', questions);
+  } catch (error) {
+    await showAlert('Error', 'Error updating questions: ' + errorText(error));
+    return;
+  }
+  await showAlert('Success', 'Security questions updated.');
+}
+
+// ===================================================================
+// Students
+// ===================================================================
+
+async function loadStudents() {
+  let students;
+  try {
+    students = await invoke('get_students', {});
+  } catch (error) {
+    console.error('Error loading students:', error);
+    return;
+  }
+  if (!Array.isArray(students)) students = [];
+  const select = byId('student-select');
+  select.replaceChildren(makeOption('', '-- Select Student --'));
+  students.forEach((student) => {
+    const option = makeOption(student.id, student.name);
+    if (student.id === currentStudentId) option.selected = true;
+    select.append(option);
+  });
+  if (students.length > 0 && !hasStudent()) {
+    currentStudentId = students[0].id;
+    select.value = currentStudentId;
+    loadSubjects();
+    loadCards();
+  } else if (students.length === 0) {
+    currentStudentId = null;
+    select.replaceChildren(makeOption('', 'No Students Available'));
+    byId('cards-container').replaceChildren();
+    byId('student-subject-list').replaceChildren();
+  }
+}
+
+function onStudentChange() {
+  currentStudentId = byId('student-select').value;
+  // A pass or a review offer belongs to the student who started it.
+  closeStudyPassForStudentChange();
+  currentSubjectId = 'all';
+  completedSubjects = [];
+  currentPage = 1;
+  loadDashboard();
+  loadSubjects();
+  loadCards();
+}
+
+async function addStudent() {
+  const name = await showPrompt('Add Student', 'Enter student name:');
+  if (!name) return;
+  try {
+    await invoke('add_student', { name });
+  } catch (error) {
+    await showAlert('Error', 'Error adding student: ' + errorText(error));
+    return;
+  }
+  await loadStudents();
+}
+
+async function editStudent() {
+  if (!hasStudent()) {
+    await showAlert('Error', 'Please select a student first.');
+    return;
+  }
+  const name = await showPrompt('Edit Student', 'Update student name:',
+    { defaultValue: selectedOptionText(byId('student-select')) });
+  if (!name) return;
+  try {
+    await invoke('update_student', { id: currentStudentId, name });
+  } catch (error) {
+    await showAlert('Error', 'Error updating student: ' + errorText(error));
+    return;
+  }
+  await loadStudents();
+}
+
+async function deleteStudent() {
+  if (!hasStudent()) {
+    await showAlert('Error', 'Please select a student first.');
+    return;
+  }
+  const confirmed = await showConfirm('Delete Student',
+    'Are you sure you want to delete this student and all their data? This cannot be undone.');
+  if (confirmed !== true) return;
+  try {
+    await invoke('delete_student', { id: currentStudentId });
+  } catch (error) {
+    await showAlert('Error', 'Error deleting student: ' + errorText(error));
+    return;
+  }
+  currentStudentId = null;
+  byId('student-select').value = '';
+  await loadStudents();
+  await loadSubjects();
+  await loadCards();
+}
+
+// ===================================================================
+// Subjects
+// ===================================================================
+
+async function loadSubjects() {
+  let subjects;
+  try {
+    subjects = await invoke('get_subjects', {});
+  } catch (error) {
+    console.error('Error loading subjects:', error);
+    return;
+  }
+  if (!Array.isArray(subjects)) subjects = [];
+
+  const filter = byId('parent-subject-filter');
+  const sidebarList = byId('student-subject-list');
+  const managerList = byId('parent-subject-list');
+  filter.replaceChildren(makeOption('all', 'All Subjects'));
+  sidebarList.replaceChildren();
+  managerList.replaceChildren();
+
+  const isAvailable = (subject) => subject.is_published === true
+    && !completedSubjects.includes(subject.id);
+
+  if (currentMode === 'student') {
+    const available = subjects.filter(isAvailable);
+    const startBtn = byId('start-study-btn');
+    if (available.length === 0) {
+      hide(startBtn);
+      byId('cards-container').replaceChildren(makeHint('All available lessons completed! Great job!'));
+    } else {
+      show(startBtn, 'inline-block');
+      if (available.length === 1 && currentSubjectId === 'all') {
+        currentSubjectId = available[0].id;
+      }
+    }
+  }
+
+  subjects.forEach((subject) => {
+    filter.append(makeOption(subject.id, subject.name));
+    sidebarList.append(buildSidebarItem(subject, isAvailable(subject)));
+    managerList.append(buildManagerItem(subject));
+  });
+
+  if (currentMode === 'parent') {
+    filter.value = currentSubjectId;
+  }
+
+  // A list redrawn while a pass runs stays locked.
+  if (isDisplayed(byId('study-session-view')) && !isReviewSession) lockSidebar(true);
+}
+
+function buildSidebarItem(subject, available) {
+  const item = document.createElement('li');
+  item.style.display = 'flex';
+  item.style.justifyContent = 'space-between';
+  item.style.alignItems = 'center';
+  item.style.padding = '0.5rem';
+  item.style.marginBottom = '0.5rem';
+  item.style.borderRadius = '4px';
+  item.style.background = 'var(--input-bg)';
+
+  const name = document.createElement('span');
+  name.textContent = subject.name;
+  item.append(name);
+
+  if (currentMode === 'parent') {
+    const published = subject.is_published === true;
+    const toggle = makeButton(published ? 'Unassign' : 'Assign',
+      published ? 'btn-sm btn-warning' : 'btn-sm btn-success', async () => {
+        try {
+          await invoke('toggle_subject_publish', { subjectId: subject.id, isPublished: !published });
+        } catch (error) {
+          console.error('Error toggling subject:', error);
+          return;
+        }
+        loadSubjects();
+      });
+    toggle.style.marginLeft = '0.5rem';
+    item.append(toggle);
+  } else if (available) {
+    item.style.cursor = 'pointer';
+    const isCurrent = subject.id === currentSubjectId;
+    if (isCurrent) {
+      item.style.background = 'var(--btn-bg)';
+      item.style.color = 'var(--btn-text)';
+    } else {
+      item.style.background = 'var(--input-bg)';
+      item.style.color = 'var(--text-color)';
+      item.addEventListener('mouseenter', () => { item.style.background = 'var(--btn-hover)'; });
+      item.addEventListener('mouseleave', () => { item.style.background = 'var(--input-bg)'; });
+    }
+    item.addEventListener('click', () => filterCardsBySubject(subject.id));
+  } else {
+    item.style.display = 'none';
+  }
+  return item;
+}
+
+function buildManagerItem(subject) {
+  const item = document.createElement('li');
+  item.style.display = 'flex';
+  item.style.justifyContent = 'space-between';
+  item.style.alignItems = 'center';
+  item.style.padding = '0.5rem 0';
+  item.style.borderBottom = '1px solid var(--card-border)';
+
+  const name = document.createElement('span');
+  name.textContent = subject.name;
+
+  const buttons = document.createElement('div');
+  buttons.style.display = 'flex';
+  buttons.style.gap = '0.5rem';
+  buttons.append(
+    makeButton('Edit', 'btn-sm', () => editSubject(subject.id, subject.name)),
+    makeButton('Delete', 'btn-sm btn-danger', () => deleteSubject(subject.id)));
+
+  item.append(name, buttons);
+  return item;
+}
+
+async function addSubject() {
+  const name = await showPrompt('Add Subject', 'Enter subject name:');
+  if (!name) return;
+  try {
+    await invoke('add_subject', { name });
+  } catch (error) {
+    await showAlert('Error', 'Error adding subject: ' + errorText(error));
+    return;
+  }
+  await loadSubjects();
+}
+
+async function editSubject(id, currentName) {
+  const name = await showPrompt('Edit Subject', 'Update subject name:', { defaultValue: currentName });
+  if (!name) return;
+  try {
+    await invoke('update_subject_name', { id, name });
+  } catch (error) {
+    await showAlert('Error', 'Error updating subject: ' + errorText(error));
+    return;
+  }
+  await loadSubjects();
+}
+
+async function deleteSubject(id) {
+  const confirmed = await showConfirm('Delete Subject',
+    'Are you sure you want to delete this subject? Cards will remain but be unassigned.');
+  if (confirmed !== true) return;
+  try {
+    await invoke('delete_subject', { subjectId: id });
+  } catch (error) {
+    await showAlert('Error', 'Error deleting subject: ' + errorText(error));
+    return;
+  }
+  await loadSubjects();
+}
+
+// ===================================================================
+// Card list and editor
+// ===================================================================
+
+async function loadCards() {
+  if (!hasStudent()) return;
+  const container = byId('cards-container');
+  const pagination = byId('pagination-controls');
+
+  if (currentMode === 'student') {
+    hide(pagination);
+    let subjects;
+    try {
+      subjects = await invoke('get_subjects', {});
+    } catch (error) {
+      console.error('Error loading cards:', error);
+      return;
+    }
+    const anyAvailable = Array.isArray(subjects) && subjects.some((subject) =>
+      subject.is_published === true && !completedSubjects.includes(subject.id));
+    if (anyAvailable) {
+      container.replaceChildren(makeHint('Select a subject and click "Start Study Session" to begin.'));
+    }
+    return;
+  }
+
+  let cards;
+  try {
+    cards = await invoke('get_cards', { studentId: currentStudentId, subjectId: subjectArgument() });
+  } catch (error) {
+    console.error('Error loading cards:', error);
+    return;
+  }
+  if (!Array.isArray(cards)) cards = [];
+
+  const totalPages = Math.ceil(cards.length / cardsPerPage);
+  if (currentPage > totalPages || currentPage < 1) currentPage = 1;
+  const start = (currentPage - 1) * cardsPerPage;
+  const pageCards = cards.slice(start, start + cardsPerPage);
+
+  container.replaceChildren();
+  if (pageCards.length === 0) {
+    container.append(makeHint('No cards found. Click "Add New Card" to create one.'));
+  }
+  pageCards.forEach((card) => container.append(buildCardRow(card)));
+
+  if (totalPages > 1) {
+    const previous = makeButton('Previous', '', () => { currentPage -= 1; loadCards(); });
+    previous.disabled = currentPage === 1;
+    const pageText = document.createElement('span');
+    pageText.textContent = `Page ${currentPage} of ${totalPages}`;
+    const next = makeButton('Next', '', () => { currentPage += 1; loadCards(); });
+    next.disabled = currentPage === totalPages;
+    pagination.replaceChildren(previous, pageText, next);
+    show(pagination, 'flex');
+  } else {
+    pagination.replaceChildren();
+    hide(pagination);
+  }
+}
+
+function buildCardRow(card) {
+  const row = document.createElement('div');
+  row.className = 'card-item';
+
+  const content = document.createElement('div');
+  content.className = 'card-content';
+  const questionLabel = document.createElement('strong');
+  questionLabel.textContent = 'Q:';
+  content.append(questionLabel, document.createTextNode(' ' + card.question));
+
+  if (isChoiceCard(card)) {
+    const correct = correctChoiceIndex(card.choices);
+    const list = document.createElement('div');
+    list.style.fontSize = '0.9rem';
+    list.style.marginTop = '0.5rem';
+    card.choices.forEach((choice, index) => {
+      const line = document.createElement('div');
+      if (index === correct) {
+        line.textContent = '✓ ' + cleanChoice(choice);
+        line.style.fontWeight = 'bold';
+        line.style.color = 'var(--success-bg)';
+      } else {
+        line.textContent = cleanChoice(choice);
+      }
+      list.append(line);
+    });
+    content.append(list);
+  } else {
+    const answerLabel = document.createElement('strong');
+    answerLabel.textContent = 'A:';
+    const answer = card.answer === null || card.answer === undefined ? '' : card.answer;
+    content.append(document.createElement('br'), answerLabel, document.createTextNode(' ' + answer));
+  }
+
+  const actions = document.createElement('div');
+  actions.className = 'card-actions';
+  actions.append(
+    makeButton('Edit', 'btn-sm', () =>
+      editCard(card.id, card.question, card.answer, card.choices, card.subject_id)),
+    makeButton('Delete', 'btn-sm btn-danger', () => deleteCard(card.id)));
+
+  row.append(content, actions);
+  return row;
+}
+
+function toggleCardType() {
+  const type = byId('card-type-select').value;
+  hide(byId('text-answer-area'));
+  hide(byId('choices-area'));
+  hide(byId('true-false-area'));
+  if (type === 'multiple_choice') show(byId('choices-area'));
+  else if (type === 'true_false') show(byId('true-false-area'));
+  else show(byId('text-answer-area'));
+}
+
+function choiceInputs() {
+  return [1, 2, 3, 4].map((k) => byId('choice-input-' + k));
+}
+
+function choiceRadios() {
+  return Array.from(document.querySelectorAll('input[name="correct-choice"]'));
+}
+
+function trueFalseRadios() {
+  return Array.from(document.querySelectorAll('input[name="correct-tf"]'));
+}
+
+function selectTrueFalse(value) {
+  trueFalseRadios().forEach((radio) => { radio.checked = radio.value === value; });
+}
+
+function clearEditorFields() {
+  byId('card-question-input').value = '';
+  byId('card-answer-input').value = '';
+  choiceInputs().forEach((input) => { input.value = ''; });
+  selectTrueFalse('True');
+  byId('card-type-select').value = 'text';
+  toggleCardType();
+}
+
+function scrollCardAreaToTop() {
+  const area = byId('card-management-area');
+  area.scrollTop = 0;
+  const editor = byId('card-editor-view');
+  editor.scrollTop = 0;
+}
+
+function showCardEditor() {
+  currentEditingCardId = null;
+  show(byId('card-editor-view'));
+  byId('card-editor-title').textContent = 'Add New Card';
+  hide(byId('cancel-edit-btn'));
+  populateCardSubjectDropdown(currentSubjectId === 'all' ? null : currentSubjectId);
+  clearEditorFields();
+  // The correct-choice row is kept from the last card; when an unmarked
+  // card left none selected, a new card starts with the first row.
+  if (!choiceRadios().some((radio) => radio.checked)) choiceRadios()[0].checked = true;
+  scrollCardAreaToTop();
+}
+
+async function populateCardSubjectDropdown(selectedSubjectId) {
+  let subjects;
+  try {
+    subjects = await invoke('get_subjects', {});
+  } catch (error) {
+    console.error('Error populating subjects:', error);
+    return;
+  }
+  if (!Array.isArray(subjects)) subjects = [];
+  const select = byId('card-subject-select');
+  select.replaceChildren(makeOption('', 'None'));
+  subjects.forEach((subject) => {
+    const option = makeOption(subject.id, subject.name);
+    if (selectedSubjectId && subject.id === selectedSubjectId) option.selected = true;
+    select.append(option);
+  });
+}
+
+function isTrueFalsePair(choices) {
+  if (!Array.isArray(choices) || choices.length !== 2) return false;
+  const first = cleanChoice(choices[0]);
+  const second = cleanChoice(choices[1]);
+  return (first === 'True' && second === 'False') || (first === 'False' && second === 'True');
+}
+
+function editCard(id, question, answer, choices, subjectId) {
+  currentEditingCardId = id;
+  show(byId('card-editor-view'));
+  byId('card-editor-title').textContent = 'Edit Card';
+  show(byId('cancel-edit-btn'), 'inline-block');
+  populateCardSubjectDropdown(subjectId || null);
+  byId('card-question-input').value = question;
+
+  const inputs = choiceInputs();
+  if (isTrueFalsePair(choices)) {
+    byId('card-type-select').value = 'true_false';
+    const correct = correctChoiceIndex(choices);
+    // Without a marked choice no value is selected.
+    selectTrueFalse(correct === null ? null : cleanChoice(choices[correct]));
+    byId('card-answer-input').value = '';
+    inputs.forEach((input) => { input.value = ''; });
+  } else if (Array.isArray(choices) && choices.length > 0) {
+    byId('card-type-select').value = 'multiple_choice';
+    inputs.forEach((input, k) => { input.value = k < choices.length ? cleanChoice(choices[k]) : ''; });
+    const correct = correctChoiceIndex(choices);
+    // A correct choice beyond the four rows (or none) leaves no row selected.
+    choiceRadios().forEach((radio, k) => { radio.checked = k === correct; });
+    byId('card-answer-input').value = '';
+  } else {
+    byId('card-type-select').value = 'text';
+    byId('card-answer-input').value = answer === null || answer === undefined ? '' : answer;
+    inputs.forEach((input) => { input.value = ''; });
+  }
+  toggleCardType();
+  scrollCardAreaToTop();
+}
+
+function cancelEdit() {
+  currentEditingCardId = null;
+  hide(byId('card-editor-view'));
+  clearEditorFields();
+  byId('card-editor-title').textContent = 'Add New Card';
+  hide(byId('cancel-edit-btn'));
+}
+
+// Builds the card to send, or answers the warning that stops the save.
+function readEditorCard() {
+  const question = byId('card-question-input').value.trim();
+  const subjectValue = byId('card-subject-select').value;
+  const subject = subjectValue === '' ? null : subjectValue;
+  if (question === '') return { warning: 'Please fill out the question field.' };
+
+  const card = { studentId: currentStudentId, subjectId: subject, question };
+  const type = byId('card-type-select').value;
+  if (type === 'true_false') {
+    const checked = trueFalseRadios().find((radio) => radio.checked);
+    if (checked && checked.value === 'True') card.choices = ['*True', 'False'];
+    else if (checked) card.choices = ['True', '*False'];
+    else card.choices = ['True', 'False'];
+    card.answer = null;
+  } else if (type === 'text') {
+    const answer = byId('card-answer-input').value.trim();
+    if (answer === '') return { warning: 'Please fill out the answer field.' };
+    card.answer = answer;
+    card.choices = null;
+  } else {
+    const radios = choiceRadios();
+    const rows = choiceInputs()
+      .map((input, k) => ({ text: input.value.trim(), selected: radios[k].checked }))
+      .filter((row) => row.text !== '');
+    if (rows.length < 2) return { warning: 'Please provide at least two choices.' };
+    card.choices = rows.map((row) => (row.selected ? '*' + row.text : row.text));
+    card.answer = null;
+  }
+  return { card };
+}
+
+async function saveCard() {
+  if (isSavingCard) return;
+  isSavingCard = true;
+  try {
+    if (!hasStudent()) {
+      await showAlert('Error', 'Please select a student first.');
+      return;
+    }
+    const { card, warning } = readEditorCard();
+    if (warning) {
+      await showAlert('Warning', warning);
+      return;
+    }
+    try {
+      if (currentEditingCardId) {
+        card.id = currentEditingCardId;
+        await invoke('update_card', card);
+      } else {
+        await invoke('create_card', card);
+      }
+    } catch (error) {
+      await showAlert('Error', 'Error saving card: ' + errorText(error));
+      return;
+    }
+    cancelEdit();
+    await loadCards();
+  } finally {
+    isSavingCard = false;
+  }
+}
+
+async function deleteCard(id) {
+  const confirmed = await showConfirm('Delete Card', 'Delete this card?');
+  if (confirmed !== true) return;
+  try {
+    await invoke('delete_card', { id });
+  } catch (error) {
+    await showAlert('Error', 'Error deleting card: ' + errorText(error));
+    return;
+  }
+  await loadCards();
+}
+
+async function deleteAllCards() {
+  const confirmed = await showConfirm('Delete All',
+    'Delete ALL cards for this student? This cannot be undone.');
+  if (confirmed !== true) return;
+  try {
+    await invoke('delete_all_cards', { studentId: currentStudentId });
+  } catch (error) {
+    await showAlert('Error', 'Error deleting cards: ' + errorText(error));
+    return;
+  }
+  await loadCards();
+}
+
+function filterCardsBySubject(subjectId) {
+  currentSubjectId = subjectId;
+  currentPage = 1;
+  loadSubjects();
+  loadCards();
+}
+
+// ===================================================================
+// Study session
+// ===================================================================
+
+// Blanks removed at both ends of a typed or stored answer.
+const ANSWER_BLANKS = '\\t\\n\\u000B\\f\\r \\u00A0\\u1680\\u2000-\\u200A\\u2028\\u2029\\u202F\\u205F\\u3000\\uFEFF';
+const ANSWER_TRIM = new RegExp('^[' + ANSWER_BLANKS + ']+|[' + ANSWER_BLANKS + ']+$', 'g');
+// Punctuation that never decides whether an answer is right.
+const ANSWER_IGNORED = /[.,/#!$%^&*;:{}=\-_`~()]/g;
+
+function normalizeAnswer(text) {
+  const value = text === null || text === undefined ? '' : String(text);
+  return value.replace(ANSWER_TRIM, '').toLowerCase().replace(ANSWER_IGNORED, '');
+}
+
+function shuffleCards(cards) {
+  for (let i = cards.length - 1; i > 0; i -= 1) {
+    const j = Math.floor(Math.random() * (i + 1));
+    const held = cards[i];
+    cards[i] = cards[j];
+    cards[j] = held;
+  }
+  return cards;
+}
+
+function lockSidebar(locked) {
+  byId('student-subject-list').querySelectorAll('li').forEach((item) => {
+    item.style.pointerEvents = locked ? 'none' : '';
+    item.style.opacity = locked ? '0.5' : '';
+  });
+}
+
+function withdrawReviewOffer() {
+  hide(byId('review-incorrect-btn'));
+  incorrectReviewCards = [];
+}
+
+// The study view is left without recording anything more for the pass.
+function abandonStudyPass() {
+  studyPassToken += 1;
+  isCheckingAnswer = false;
+  withdrawReviewOffer();
+  studySessionCards = [];
+  currentStudyCardIndex = 0;
+  isReviewSession = false;
+  lockSidebar(false);
+}
+
+function closeStudyPassForStudentChange() {
+  const studyView = byId('study-session-view');
+  const passOnScreen = studyView.style.display !== 'none';
+  abandonStudyPass();
+  if (passOnScreen) {
+    hide(studyView);
+    show(byId('cards-view'), 'block');
+  }
+}
+
+async function startStudySession() {
+  let cards;
+  try {
+    cards = await invoke('get_study_session', {
+      studentId: currentStudentId, subjectId: subjectArgument(),
+    });
+  } catch (error) {
+    await showAlert('Error', 'Error starting study session: ' + errorText(error));
+    return;
+  }
+  if (!Array.isArray(cards) || cards.length === 0) {
+    await showAlert('Empty', 'No cards available for this subject.');
+    return;
+  }
+  studyPassToken += 1;
+  isCheckingAnswer = false;
+  studySessionCards = shuffleCards(cards.slice());
+  incorrectReviewCards = [];
+  isReviewSession = false;
+  currentStudyCardIndex = 0;
+  show(byId('study-session-view'));
+  hide(byId('cards-view'));
+  hide(byId('review-incorrect-btn'));
+  lockSidebar(true);
+  updateStudyProgress();
+  renderStudyCard();
+}
+
+function updateStudyProgress() {
+  const progress = byId('study-progress');
+  const total = studySessionCards.length;
+  if (total === 0) {
+    progress.textContent = '';
+    return;
+  }
+  const current = currentStudyCardIndex + 1;
+  const remaining = total - current;
+  const prefix = isReviewSession ? 'Review: ' : '';
+  progress.textContent = `${prefix}Question ${current} of ${total} (${remaining} remaining)`;
+}
+
+function renderStudyCard() {
+  const card = studySessionCards[currentStudyCardIndex];
+  if (!card) return;
+  const choicesArea = byId('study-choices-area');
+  const answerInput = byId('study-answer-input');
+  byId('study-question').textContent = card.question;
+  choicesArea.replaceChildren();
+  selectedChoiceIndex = null;
+  currentCorrectIndex = null;
+
+  if (isChoiceCard(card)) {
+    hide(answerInput);
+    show(choicesArea, 'flex');
+    currentCorrectIndex = correctChoiceIndex(card.choices);
+    card.choices.forEach((choice, index) => {
+      const button = makeButton(cleanChoice(choice), 'choice-btn', () => {
+        choicesArea.querySelectorAll('.choice-btn').forEach((other) => other.classList.remove('selected'));
+        button.classList.add('selected');
+        selectedChoiceIndex = index;
+      });
+      choicesArea.append(button);
+    });
+  } else {
+    show(answerInput);
+    hide(choicesArea);
+    answerInput.value = '';
+    const token = studyPassToken;
+    setTimeout(() => {
+      if (token === studyPassToken && isDisplayed(answerInput)) answerInput.focus();
+    }, 50);
+  }
+
+  show(byId('check-answer-btn'), 'inline-block');
+  hide(byId('study-answer'));
+
+  const nextBtn = byId('next-card-btn');
+  const isLast = currentStudyCardIndex === studySessionCards.length - 1;
+  if (isLast && isReviewSession) nextBtn.textContent = 'Complete Review (Enter)';
+  else if (isLast) nextBtn.textContent = 'Complete Lesson (Enter)';
+  else nextBtn.textContent = 'Next Card (Enter)';
+  hide(nextBtn);
+}
+
+function showStudyResult(isCorrect) {
+  const result = byId('study-answer');
+  const verdict = document.createElement('span');
+  if (isCorrect) {
+    verdict.textContent = 'Correct!';
+    verdict.style.color = 'var(--success-bg)';
+    result.replaceChildren(verdict);
+  } else {
+    verdict.textContent = 'Incorrect.';
+    verdict.style.color = 'var(--danger-bg)';
+    const note = document.createElement('span');
+    note.textContent = " You'll see this one again later!";
+    note.style.color = 'var(--text-color)';
+    result.replaceChildren(verdict, note);
+  }
+  show(result);
+}
+
+async function checkAnswer() {
+  if (isCheckingAnswer) return;
+  const card = studySessionCards[currentStudyCardIndex];
+  if (!card) return;
+
+  let isCorrect;
+  if (isChoiceCard(card)) {
+    if (selectedChoiceIndex === null) {
+      await showAlert('Warning', 'Please select an answer.');
+      return;
+    }
+    isCorrect = currentCorrectIndex !== null && selectedChoiceIndex === currentCorrectIndex;
+  } else {
+    const typed = byId('study-answer-input').value;
+    isCorrect = normalizeAnswer(typed) === normalizeAnswer(card.answer);
+  }
+
+  const token = studyPassToken;
+  isCheckingAnswer = true;
+  try {
+    await invoke('save_attempt', { studentId: currentStudentId, cardId: card.id, isCorrect });
+  } catch (error) {
+    if (token === studyPassToken) isCheckingAnswer = false;
+    await showAlert('Error', 'Error saving attempt: ' + errorText(error));
+    return;
+  }
+  // The pass may have been left while the attempt was being recorded.
+  if (token !== studyPassToken) return;
+  isCheckingAnswer = false;
+
+  if (!isCorrect) incorrectReviewCards.push(card);
+  showStudyResult(isCorrect);
+  hide(byId('study-answer-input'));
+  hide(byId('study-choices-area'));
+  hide(byId('check-answer-btn'));
+  const nextBtn = byId('next-card-btn');
+  show(nextBtn, 'inline-block');
+  nextBtn.focus();
+}
+
+function nextCard() {
+  currentStudyCardIndex += 1;
+  if (currentStudyCardIndex >= studySessionCards.length) {
+    stopStudySession();
+    return;
+  }
+  updateStudyProgress();
+  renderStudyCard();
+}
+
+async function stopStudySession() {
+  hide(byId('study-session-view'));
+  show(byId('cards-view'), 'block');
+  lockSidebar(false);
+
+  if (!isReviewSession && incorrectReviewCards.length > 0) {
+    const reviewBtn = byId('review-incorrect-btn');
+    show(reviewBtn, 'inline-block');
+    reviewBtn.focus();
+    showAlert('Review Time!', `You missed ${incorrectReviewCards.length} questions. Click "Review Incorrect Answers" to try them again, or select another subject.`);
+    return;
+  }
+  if (isReviewSession) {
+    showAlert('Great Job!', 'You finished reviewing your missed questions!');
+    isReviewSession = false;
+  }
+  await completeCurrentSubject();
+}
+
+async function completeCurrentSubject() {
+  if (currentMode !== 'student' || currentSubjectId === 'all') return;
+  if (!completedSubjects.includes(currentSubjectId)) completedSubjects.push(currentSubjectId);
+  currentSubjectId = 'all';
+  await loadSubjects();
+  await loadCards();
+}
+
+function startReviewSession() {
+  if (incorrectReviewCards.length === 0) return;
+  studyPassToken += 1;
+  isCheckingAnswer = false;
+  isReviewSession = true;
+  studySessionCards = incorrectReviewCards.slice();
+  incorrectReviewCards = [];
+  currentStudyCardIndex = 0;
+  hide(byId('review-incorrect-btn'));
+  hide(byId('cards-view'));
+  show(byId('study-session-view'));
+  updateStudyProgress();
+  renderStudyCard();
+}
+
+function handleStudyEnterKey(event) {
+  if (event.key !== 'Enter') return;
+  if (isModalOpen()) return;
+  const studyShown = isDisplayed(byId('study-session-view'));
+  if (studyShown) event.preventDefault();
+  if (studyShown && isDisplayed(byId('next-card-btn'))) {
+    nextCard();
+  } else if (isDisplayed(byId('review-incorrect-btn'))) {
+    event.preventDefault();
+    startReviewSession();
+  } else if (studyShown && isDisplayed(byId('check-answer-btn'))) {
+    checkAnswer();
+  }
+}
+
+// ===================================================================
+// Progress report
+// ===================================================================
+
+async function openDashboard() {
+  byId('dashboard-student-name').textContent = selectedOptionText(byId('student-select'));
+  const filter = byId('dashboard-subject-filter');
+  try {
+    const subjects = await invoke('get_subjects', {});
+    filter.replaceChildren(makeOption('all', 'All Subjects'));
+    (Array.isArray(subjects) ? subjects : []).forEach((subject) => {
+      filter.append(makeOption(subject.id, subject.name));
+    });
+    filter.value = 'all';
+  } catch (error) {
+    console.error('Error loading subjects for dashboard filter:', error);
+  }
+  show(byId('dashboard-modal'), 'flex');
+  loadDashboard();
+}
+
+function closeDashboard() {
+  hide(byId('dashboard-modal'));
+}
+
+async function loadDashboard() {
+  if (!hasStudent()) return;
+  try {
+    const filter = byId('dashboard-subject-filter');
+    const value = filter ? filter.value : 'all';
+    byId('dashboard-subject-print').textContent =
+      value === 'all' ? 'All Subjects' : selectedOptionText(filter);
+    const attempts = await invoke('get_dashboard_data', {
+      studentId: currentStudentId, subjectId: value === 'all' ? null : value,
+    });
+    dashboardAttempts = Array.isArray(attempts) ? attempts : [];
+    renderDashboard();
+  } catch (error) {
+    console.error('Error loading dashboard:', error);
+  }
+}
+
+function accuracyPercent(correct, total) {
+  if (total === 0) return 0;
+  return Math.floor((correct / total) * 100 + 0.5);
+}
+
+function makeStatCard(label, value, color) {
+  const box = document.createElement('div');
+  box.className = 'stat-card';
+  const labelEl = document.createElement('div');
+  labelEl.className = 'label';
+  labelEl.textContent = label;
+  const valueEl = document.createElement('div');
+  valueEl.className = 'value';
+  valueEl.textContent = String(value);
+  if (color) valueEl.style.color = color;
+  box.append(labelEl, valueEl);
+  return box;
+}
+
+// "%Y-%m-%d %H:%M:%S" read as local time; other forms as the engine reads them.
+function parseLocalTimestamp(text) {
+  const match = /^(\d{4})-(\d{2})-(\d{2})[ T](\d{2}):(\d{2})(?::(\d{2}))?$/.exec(String(text));
+  if (match) {
+    const date = new Date(Number(match[1]), Number(match[2]) - 1, Number(match[3]),
+      Number(match[4]), Number(match[5]), Number(match[6] || 0));
+    return Number.isNaN(date.getTime()) ? null : date;
+  }
+  const date = new Date(text);
+  return Number.isNaN(date.getTime()) ? null : date;
+}
+
+function formatAttemptTime(timestamp) {
+  const date = parseLocalTimestamp(timestamp);
+  if (!date) return String(timestamp);
+  return date.toLocaleString(undefined, {
+    year: 'numeric', month: 'numeric', day: 'numeric', hour: 'numeric', minute: '2-digit',
+  });
+}
+
+function buildAttemptEntry(attempt) {
+  const correct = attempt.is_correct === true;
+  const colour = correct ? 'var(--success-bg)' : 'var(--danger-bg)';
+  const entry = document.createElement('div');
+  entry.className = 'dashboard-item';
+  entry.style.borderLeft = '4px solid ' + colour;
+
+  const head = document.createElement('div');
+  head.style.display = 'flex';
+  head.style.justifyContent = 'space-between';
+  head.style.alignItems = 'center';
+  const status = document.createElement('span');
+  status.className = 'attempt-status';
+  status.textContent = correct ? 'Correct' : 'Incorrect';
+  status.style.fontWeight = 'bold';
+  status.style.color = colour;
+  const time = document.createElement('span');
+  time.textContent = formatAttemptTime(attempt.timestamp);
+  time.style.fontSize = '0.8rem';
+  time.style.opacity = '0.7';
+  head.append(status, time);
+
+  const question = document.createElement('div');
+  question.style.marginTop = '0.5rem';
+  question.style.fontSize = '0.95rem';
+  question.textContent = attempt.question ? attempt.question : 'Question text unavailable';
+
+  entry.append(head, question);
+  return entry;
+}
+
+function renderDashboard() {
+  const onlyIncorrect = byId('filter-incorrect-toggle').checked;
+  const total = dashboardAttempts.length;
+  const correct = dashboardAttempts.filter((attempt) => attempt.is_correct === true).length;
+  const wrong = total - correct;
+
+  byId('dashboard-summary').replaceChildren(
+    makeStatCard('Total Answered', total),
+    onlyIncorrect
+      ? makeStatCard('Incorrect', wrong, 'var(--danger-bg)')
+      : makeStatCard('Correct', correct, 'var(--success-bg)'),
+    makeStatCard('Accuracy', accuracyPercent(correct, total) + '%'));
+
+  const listed = onlyIncorrect
+    ? dashboardAttempts.filter((attempt) => attempt.is_correct !== true)
+    : dashboardAttempts;
+  const list = byId('dashboard-data');
+  list.replaceChildren();
+  if (listed.length === 0) {
+    const empty = document.createElement('p');
+    empty.textContent = 'No study attempts to display.';
+    empty.style.opacity = '0.7';
+    empty.style.fontStyle = 'italic';
+    empty.style.padding = '1rem 0';
+    list.append(empty);
+  } else {
+    listed.forEach((attempt) => list.append(buildAttemptEntry(attempt)));
+  }
+
+  if (onlyIncorrect) {
+    document.body.classList.add('filter-incorrect');
+    document.documentElement.style.setProperty('--print-incorrect-count', `"${listed.length}"`);
+  } else {
+    document.body.classList.remove('filter-incorrect');
+  }
+}
+
+function setupIncorrectPrintListener() {
+  const toggle = document.querySelector('.filter-toggle input[type="checkbox"]');
+  if (!toggle) return;
+  toggle.addEventListener('change', () => {
+    if (toggle.checked) {
+      const shown = Array.from(byId('dashboard-data').querySelectorAll('.dashboard-item'))
+        .filter((entry) => entry.style.display !== 'none').length;
+      document.body.classList.add('filter-incorrect');
+      document.documentElement.style.setProperty('--print-incorrect-count', `"${shown}"`);
+    } else {
+      document.body.classList.remove('filter-incorrect');
+    }
+  });
+}
+
+async function clearStudentStats() {
+  const confirmed = await showConfirm('Clear Stats',
+    'Are you sure you want to clear all study stats for this student? This cannot be undone.');
+  if (confirmed !== true) return;
+  try {
+    await invoke('clear_student_stats', { studentId: currentStudentId });
+  } catch (error) {
+    await showAlert('Error', 'Error clearing stats: ' + errorText(error));
+    return;
+  }
+  await loadDashboard();
+  await showAlert('Success', 'Stats cleared successfully.');
+}
+
+function printDashboard() {
+  window.print();
+}
+
+// ===================================================================
+// Backup
+// ===================================================================
+
+const BACKUP_FILTERS = [{ name: 'JSON', extensions: ['json'] }];
+
+function backupFileName(date) {
+  const hours = date.getHours();
+  const hour12 = hours % 12 === 0 ? 12 : hours % 12;
+  const minutes = String(date.getMinutes()).padStart(2, '0');
+  const suffix = hours < 12 ? 'am' : 'pm';
+  return 'Larkhollow Lessons - Backup - '
+    + `${date.getMonth() + 1}-${date.getDate()}-${date.getFullYear()}`
+    + ` - ${hour12}.${minutes}${suffix}.json`;
+}
+
+async function exportData() {
+  const defaultPath = backupFileName(new Date());
+  let message;
+  try {
+    const path = await saveFileDialog({ filters: BACKUP_FILTERS, defaultPath });
+    if (!path) return;
+    message = await invoke('export_data', { filePath: path });
+  } catch (error) {
+    await showAlert('Error', 'Export failed: ' + errorText(error));
+    return;
+  }
+  await showAlert('Success', String(message));
+}
+
+async function importData() {
+  let message;
+  try {
+    const path = await openFileDialog({ multiple: false, filters: BACKUP_FILTERS });
+    if (!path) return;
+    const confirmed = await showConfirm('Import Data',
+      'This will OVERWRITE all current data with the imported file. Continue?');
+    if (confirmed !== true) return;
+    message = await invoke('import_data', { filePath: path });
+  } catch (error) {
+    await showAlert('Error', 'Import failed: ' + errorText(error));
+    return;
+  }
+  await showAlert('Success', String(message) + '\n\nReloading data...');
+  currentStudentId = null;
+  currentSubjectId = 'all';
+  completedSubjects = [];
+  currentPage = 1;
+  await loadStudents();
+  await loadSubjects();
+  await loadCards();
+}
+
+// ===================================================================
+// Start-up
+// ===================================================================
+
+function setupEventListeners() {
+  byId('mode-toggle-btn').addEventListener('click', toggleMode);
+  byId('student-select').addEventListener('change', onStudentChange);
+  byId('theme-toggle-btn').addEventListener('click', toggleTheme);
+  byId('add-student-btn').addEventListener('click', addStudent);
+  byId('edit-student-btn').addEventListener('click', editStudent);
+  byId('delete-student-btn').addEventListener('click', deleteStudent);
+  byId('add-subject-btn').addEventListener('click', addSubject);
+  byId('delete-all-cards-btn').addEventListener('click', deleteAllCards);
+  byId('add-card-btn').addEventListener('click', showCardEditor);
+  byId('update-pin-btn').addEventListener('click', openParentSettings);
+  byId('parent-subject-filter').addEventListener('change', () => {
+    currentSubjectId = byId('parent-subject-filter').value;
+    currentPage = 1;
+    loadCards();
+  });
+  byId('export-data-btn').addEventListener('click', exportData);
+  byId('import-data-btn').addEventListener('click', importData);
+  byId('open-dashboard-btn').addEventListener('click', openDashboard);
+  byId('close-dashboard-btn').addEventListener('click', closeDashboard);
+  byId('clear-stats-btn').addEventListener('click', clearStudentStats);
+  byId('dashboard-subject-filter').addEventListener('change', loadDashboard);
+  byId('save-card-btn').addEventListener('click', saveCard);
+  byId('cancel-edit-btn').addEventListener('click', cancelEdit);
+  byId('card-type-select').addEventListener('change', toggleCardType);
+  byId('start-study-btn').addEventListener('click', startStudySession);
+  byId('check-answer-btn').addEventListener('click', checkAnswer);
+  byId('next-card-btn').addEventListener('click', nextCard);
+  byId('review-incorrect-btn').addEventListener('click', startReviewSession);
+  document.addEventListener('keydown', handleStudyEnterKey);
+  byId('print-dashboard-btn').addEventListener('click', printDashboard);
+  byId('filter-incorrect-toggle').addEventListener('change', renderDashboard);
+}
+
+async function initializeAuth() {
+  let settings;
+  try {
+    settings = await invoke('get_settings', {});
+  } catch (error) {
+    console.error('Failed to get settings:', error);
+    await enterStudentMode();
+    return;
+  }
+  if (!(settings && settings.is_pin_set === true)) {
+    await setupPinFlow();
+  }
+  await loginFlow();
+}
+
+async function startPage() {
+  setupEventListeners();
+  const storedTheme = readStoredTheme();
+  applyTheme(storedTheme === null ? 'light' : storedTheme);
+  await initializeAuth();
+}
+
+function whenContentLoaded(listener) {
+  if (document.readyState === 'loading') {
+    document.addEventListener('DOMContentLoaded', listener);
+  } else {
+    listener();
+  }
+}
+
+whenContentLoaded(startPage);
+whenContentLoaded(setupIncorrectPrintListener);
