@@ -1,6 +1,7 @@
 // Damaged inputs from outside: a database file that is no database or was cut short, and backup
 // files that are not what the import expects. Each gives a clear text and loses nothing.
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -53,6 +54,8 @@ struct BadBackup {
     std::string bytes;
     std::string reply;
 };
+
+void PrintTo(const BadBackup& backup, std::ostream* out) { *out << backup.name; }
 
 class DamagedBackupFile : public ::testing::TestWithParam<BadBackup> {};
 
