@@ -27,12 +27,20 @@ protected:
     }
     std::vector<std::string> student_names() {
         std::vector<std::string> names;
-        for (const auto& row : load_students(db.connection()).value()) names.push_back(row.display_name);
+        auto rows = load_students(db.connection());
+        EXPECT_TRUE(rows) << rows.error().message;
+        if (rows) {
+            for (const auto& row : *rows) names.push_back(row.display_name);
+        }
         return names;
     }
     std::vector<std::string> subject_names() {
         std::vector<std::string> names;
-        for (const auto& row : load_subjects(db.connection()).value()) names.push_back(row.name);
+        auto rows = load_subjects(db.connection());
+        EXPECT_TRUE(rows) << rows.error().message;
+        if (rows) {
+            for (const auto& row : *rows) names.push_back(row.name);
+        }
         return names;
     }
 
