@@ -1,0 +1,450 @@
+// Backup export and import against real files and a real database file.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "db/queries/attempts.h"
+#include "db/queries/backup.h"
+#include "db/queries/settings.h"
+#include "db/sql_trace.h"
+#include "db/test_database.h"
+
+namespace lq::db {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+constexpr const char* kEmptyDocument =
+    "{\n  \"students\": [],\n  \"subjects\": [],\n  \"cards\": [],\n  \"attempts\": []\n}";
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void write_file(const std::string& path, const std::string& content) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << content;
+}
+
+std::set<std::string> names_in(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
+    return names;
+}
+
+// Every row of the four tables and the settings row, as one comparable text.
+std::string snapshot(Connection& connection) {
+    std::string all;
+    for (const char* sql :
+         {"SELECT id, display_name, grade_range FROM students ORDER BY id",
+          "SELECT id, name, is_published FROM subjects ORDER BY id",
+          "SELECT id, type, question, choices, accepted_answers, source, status, grade_range, "
+          "difficulty, subject_id, student_id FROM cards ORDER BY id",
+          "SELECT id, student_id, card_id, submitted_answer, is_correct, attempt_number, "
+          "attempted_at FROM attempts ORDER BY id",
+          "SELECT * FROM settings"}) {
+        sqlite3_stmt* statement = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(connection.handle(), sql, -1, &statement, nullptr), SQLITE_OK);
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            for (int i = 0; i < sqlite3_column_count(statement); ++i) {
+                const int type = sqlite3_column_type(statement, i);
+                const auto* text = sqlite3_column_text(statement, i);
+                all += std::to_string(type) + ":" + (text ? reinterpret_cast<const char*>(text) : "") + "|";
+            }
+            all += "\n";
+        }
+        sqlite3_finalize(statement);
+        all += "--\n";
+    }
+    return all;
+}
+
+// A small but complete data set: two students, a published and an unpublished subject, cards
+// with and without a subject, attempts with ids that leave gaps, and a PIN.
+void fill(lq::testing::MigratedDatabase& db) {
+    db.add_student("s1", "Ada \"the\" Learner");
+    db.add_student("s2", "Bo\u00e9\ttab");
+    db.add_subject("sub1", "Reading");
+    db.add_subject("sub2", "Maths");
+    db.exec("UPDATE subjects SET is_published = 1 WHERE id = 'sub1'");
+    db.exec("INSERT INTO cards (id, type, question, choices, accepted_answers, subject_id, "
+            "student_id) VALUES ('c1', 'multiple_choice', 'TF?', '[\"*True\",\"False\"]', "
+            "'[\"True\"]', 'sub1', 's1'), ('c2', 'text', 'Q\\n2', '[]', '[\"a\"]', NULL, 's2')");
+    db.exec("INSERT INTO attempts (id, student_id, card_id, submitted_answer, is_correct, "
+            "attempt_number, attempted_at) VALUES (3, 's1', 'c1', 'Not tracked yet', 1, 1, "
+            "'2024-03-05 14:07:09'), (7, 's1', 'c1', 'Not tracked yet', 0, 2, "
+            "'2024-03-05 14:08:00'), (8, 's2', 'c2', 'Not tracked yet', 1, 1, "
+            "'2024-03-06 09:00:00')");
+    ASSERT_TRUE(store_pin_and_questions(db.connection(), "1234", "Pet?", "Rex", "Town?", "Oslo"));
+}
+
+class Backup : public ::testing::Test {
+protected:
+    lq::testing::MigratedDatabase db;
+    lq::testing::TempDir files;
+};
+
+TEST_F(Backup, EmptyDatabaseExportsTheSeventyOneByteDocument) {
+    const std::string path = files.file("backup.json");
+    auto result = export_backup(db.connection(), path);
+    ASSERT_TRUE(result) << result.error();
+    EXPECT_EQ(*result,
+              "Backup verified! Safe to restore. Includes 0 students, 0 subjects, 0 cards, and 0 "
+              "attempts.");
+    const std::string content = read_file(path);
+    EXPECT_EQ(content, kEmptyDocument);
+    EXPECT_EQ(content.size(), 71u);
+    EXPECT_EQ(names_in(files.path()), std::set<std::string>{"backup.json"});
+}
+
+TEST_F(Backup, ExportReportsTheCountsAndReplacesAnOldFile) {
+    fill(db);
+    const std::string path = files.file("backup.json");
+    write_file(path, std::string(5000, 'x'));
+    ::chmod(path.c_str(), 0640);
+    auto result = export_backup(db.connection(), path);
+    ASSERT_TRUE(result) << result.error();
+    EXPECT_EQ(*result,
+              "Backup verified! Safe to restore. Includes 2 students, 2 subjects, 2 cards, and 3 "
+              "attempts.");
+    const std::string content = read_file(path);
+    EXPECT_THAT(content, StartsWith("{\n  \"students\": [\n    {\n      \"id\": "));
+    EXPECT_THAT(content, HasSubstr("\"choices\": \"[\\\"*True\\\",\\\"False\\\"]\""));
+    EXPECT_THAT(content, HasSubstr("\"subject_id\": null"));
+    EXPECT_EQ(content.find("1234"), std::string::npos);  // no settings in a backup
+    EXPECT_EQ(content.find("Pet?"), std::string::npos);
+    EXPECT_EQ(content.back(), '}');
+    // The replaced file keeps its permissions; nothing else is left in the folder.
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    EXPECT_EQ(names_in(files.path()), std::set<std::string>{"backup.json"});
+}
+
+TEST_F(Backup, NewExportFileGetsTheUsualPermissions) {
+    const mode_t old_mask = ::umask(027);
+    auto result = export_backup(db.connection(), files.file("new.json"));
+    ::umask(old_mask);
+    ASSERT_TRUE(result) << result.error();
+    struct stat info {};
+    ASSERT_EQ(::stat(files.file("new.json").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
+TEST_F(Backup, ExportThroughALinkReplacesTheFileItPointsTo) {
+    const std::string real = files.file("real.json");
+    const std::string link = files.file("link.json");
+    write_file(real, "old");
+    ASSERT_EQ(::symlink(real.c_str(), link.c_str()), 0);
+    auto result = export_backup(db.connection(), link);
+    ASSERT_TRUE(result) << result.error();
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(read_file(real), kEmptyDocument);
+    EXPECT_EQ(names_in(files.path()), (std::set<std::string>{"link.json", "real.json"}));
+}
+
+TEST_F(Backup, ExportFileErrorsAreTheSystemsTextAlone) {
+    fs::create_directory(files.path() / "folder");
+    struct Case {
+        std::string path;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {files.file("missing/backup.json"), "No such file or directory (os error 2)"},
+        {files.file("folder"), "Is a directory (os error 21)"},
+        {files.file("folder") + "/", "Is a directory (os error 21)"},
+        {"", "No such file or directory (os error 2)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto result = export_backup(db.connection(), c.path);
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error(), c.error);
+    }
+    EXPECT_EQ(names_in(files.path()), std::set<std::string>{"folder"});
+    EXPECT_TRUE(fs::is_empty(files.path() / "folder"));
+}
+
+TEST_F(Backup, ExportIntoAFolderThatMayNotBeWrittenKeepsTheOldFile) {
+    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+    const fs::path folder = files.path() / "locked";
+    fs::create_directory(folder);
+    const std::string path = (folder / "backup.json").string();
+    write_file(path, "the good backup");
+    ::chmod(folder.c_str(), 0555);
+    auto result = export_backup(db.connection(), path);
+    ::chmod(folder.c_str(), 0755);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), "Permission denied (os error 13)");
+    EXPECT_EQ(read_file(path), "the good backup");
+}
+
+TEST_F(Backup, FailedWriteLeavesTheOldBackupByteForByte) {
+    fill(db);
+    const std::string path = files.file("backup.json");
+    const std::string good = "{\"the\": \"good backup\"}\n" + std::string(100, ' ');
+    write_file(path, good);
+
+    // A child process whose file size limit stops the write half way.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{64, 64};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        auto connection = Connection::open(db.path());
+        if (!connection) ::_exit(2);
+        auto result = export_backup(*connection, path);
+        ::_exit(!result && result.error() == "File too large (os error 27)" ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the export did not fail with the size limit's error";
+    EXPECT_EQ(read_file(path), good);
+    EXPECT_EQ(names_in(files.path()), std::set<std::string>{"backup.json"});
+}
+
+TEST_F(Backup, NumericTimestampMakesExportFailBeforeAnyFileIsWritten) {
+    fill(db);
+    // A text that reads as a number is stored as a number by the column's affinity.
+    db.exec("UPDATE attempts SET attempted_at = '20240305' WHERE id = 7");
+    ASSERT_EQ(db.integer("SELECT typeof(attempted_at) = 'integer' FROM attempts WHERE id = 7"), 1);
+    const std::string fresh = files.file("fresh.json");
+    const std::string existing = files.file("existing.json");
+    write_file(existing, "old");
+    for (const auto& path : {fresh, existing}) {
+        auto result = export_backup(db.connection(), path);
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error(), "Invalid column type Integer at index: 6, name: attempted_at");
+    }
+    EXPECT_FALSE(fs::exists(fresh));
+    EXPECT_EQ(read_file(existing), "old");
+    EXPECT_EQ(names_in(files.path()), std::set<std::string>{"existing.json"});
+}
+
+TEST_F(Backup, ExportThenImportRestoresEveryRowAndIdsKeepGrowing) {
+    fill(db);
+    const std::string path = files.file("backup.json");
+    ASSERT_TRUE(export_backup(db.connection(), path));
+    const std::string before = snapshot(db.connection());
+
+    // Change everything; attempt ids reach 20 before the import.
+    db.add_student("s3");
+    db.add_card("c3", std::string("s3"));
+    db.exec("INSERT INTO attempts (id, student_id, card_id, is_correct) VALUES (20, 's3', 'c3', 1)");
+    db.exec("DELETE FROM attempts WHERE id = 3");
+    db.exec("UPDATE students SET display_name = 'changed' WHERE id = 's1'");
+    db.exec("UPDATE subjects SET is_published = 0");
+
+    auto result = import_backup(db.connection(), path);
+    ASSERT_TRUE(result) << result.error();
+    EXPECT_EQ(*result,
+              "Import successful! Added 2 students, 2 subjects, 2 cards, and 3 attempts.");
+    EXPECT_EQ(snapshot(db.connection()), before);  // settings included, unchanged
+    EXPECT_FALSE(db.connection().in_transaction());
+
+    ASSERT_TRUE(insert_attempt(db.connection(), "s1", "c1", true));
+    EXPECT_GT(db.integer("SELECT max(id) FROM attempts"), 20);
+
+    // Into a database that never held an attempt: later ids follow the imported ones.
+    lq::testing::MigratedDatabase fresh;
+    ASSERT_TRUE(import_backup(fresh.connection(), path));
+    ASSERT_TRUE(insert_attempt(fresh.connection(), "s2", "c2", false));
+    EXPECT_EQ(fresh.integer("SELECT max(id) FROM attempts"), 9);
+    EXPECT_EQ(fresh.integer("SELECT count(*) FROM settings"), 0);  // a backup carries no PIN
+}
+
+TEST_F(Backup, ImportOfEmptyListsEmptiesTheTablesButKeepsTheSettings) {
+    fill(db);
+    const std::string path = files.file("empty.json");
+    write_file(path, kEmptyDocument);
+    const auto pin_before = db.text("SELECT pin FROM settings");
+    auto result = import_backup(db.connection(), path);
+    ASSERT_TRUE(result) << result.error();
+    EXPECT_EQ(*result, "Import successful! Added 0 students, 0 subjects, 0 cards, and 0 attempts.");
+    for (const char* table : {"students", "subjects", "cards", "attempts"}) {
+        EXPECT_EQ(db.count(std::string("SELECT count(*) FROM ") + table), 0) << table;
+    }
+    EXPECT_EQ(db.text("SELECT pin FROM settings"), pin_before);
+    auto pin_ok = check_pin(db.connection(), "1234");
+    ASSERT_TRUE(pin_ok);
+    EXPECT_TRUE(*pin_ok);
+}
+
+TEST_F(Backup, ImportRunsItsStatementsInOrderInOneTransaction) {
+    const std::string path = files.file("one.json");
+    write_file(path, R"({"students":[{"id":"s","display_name":"S","grade_range":"G"}],
+"subjects":[{"id":"b","name":"B","is_published":5}],
+"cards":[{"id":"c","type":"t","question":"q","choices":"not json","accepted_answers":"[\"x\"]",
+ "source":"src","status":"active","grade_range":"g","difficulty":-9223372036854775808,"student_id":"s"}],
+"attempts":[{"id":42,"student_id":"s","card_id":"c","submitted_answer":"a","is_correct":7,
+ "attempt_number":9223372036854775807,"attempted_at":"whenever"}]})");
+    lq::testing::SqlTrace trace(db.connection());
+    auto result = import_backup(db.connection(), path);
+    ASSERT_TRUE(result) << result.error();
+    EXPECT_THAT(
+        trace.statements(),
+        ElementsAre("BEGIN;", "DELETE FROM attempts;", "DELETE FROM cards;",
+                    "DELETE FROM subjects;", "DELETE FROM students;",
+                    "INSERT INTO students (id, display_name, grade_range) VALUES (?1, ?2, ?3)",
+                    "INSERT INTO subjects (id, name, is_published) VALUES (?1, ?2, ?3)",
+                    "INSERT INTO cards (id, type, question, choices, accepted_answers, source, "
+                    "status, grade_range, difficulty, subject_id, student_id) VALUES (?1, ?2, ?3, "
+                    "?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)",
+                    "INSERT INTO attempts (id, student_id, card_id, submitted_answer, is_correct, "
+                    "attempt_number, attempted_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
+                    "COMMIT;"));
+    // Values arrive unchanged, whatever they hold.
+    EXPECT_EQ(db.integer("SELECT is_published FROM subjects"), 5);
+    EXPECT_EQ(db.text("SELECT choices FROM cards"), "not json");
+    EXPECT_EQ(db.integer("SELECT difficulty FROM cards"), INT64_MIN);
+    EXPECT_EQ(db.integer("SELECT count(*) FROM cards WHERE subject_id IS NULL"), 1);
+    EXPECT_EQ(db.integer("SELECT id FROM attempts"), 42);
+    EXPECT_EQ(db.integer("SELECT is_correct FROM attempts"), 7);
+    EXPECT_EQ(db.integer("SELECT attempt_number FROM attempts"), INT64_MAX);
+    EXPECT_EQ(db.text("SELECT attempted_at FROM attempts"), "whenever");
+}
+
+TEST_F(Backup, ImportFileAndFormatErrorsChangeNothing) {
+    fill(db);
+    const std::string before = snapshot(db.connection());
+    fs::create_directory(files.path() / "folder");
+    struct Case {
+        const char* what;
+        std::string content;  // written to the file unless empty and `path` is given
+        std::string path;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"missing file", "", files.file("none.json"),
+         "Cannot read file: No such file or directory (os error 2)"},
+        {"a folder", "", files.file("folder"), "Cannot read file: Is a directory (os error 21)"},
+        {"invalid UTF-8", std::string(kEmptyDocument) + " \xff", "",
+         "Cannot read file: stream did not contain valid UTF-8"},
+        {"encoded surrogate", "{\"students\": \"\xed\xa0\x80\"}", "",
+         "Cannot read file: stream did not contain valid UTF-8"},
+        {"not JSON", "hello", "", "Invalid backup file format: expected value at line 1 column 1"},
+        {"empty file", "", "", "Invalid backup file format: EOF while parsing a value at line 1 column 0"},
+        {"byte-order mark", std::string("\xef\xbb\xbf") + kEmptyDocument, "",
+         "Invalid backup file format: expected value at line 1 column 1"},
+        {"list missing", "{\"students\":[],\"subjects\":[],\"cards\":[]}", "",
+         "Invalid backup file format: missing field `attempts` at line 1 column 40"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string path = c.path;
+        if (path.empty()) {
+            path = files.file("case.json");
+            write_file(path, c.content);
+        }
+        lq::testing::SqlTrace trace(db.connection());
+        auto result = import_backup(db.connection(), path);
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error(), c.error);
+        EXPECT_THAT(trace.statements(), ::testing::IsEmpty());
+    }
+    EXPECT_EQ(snapshot(db.connection()), before);
+}
+
+TEST_F(Backup, FailingRowRollsBackAndLeavesTheDataUntouched) {
+    fill(db);
+    const std::string before = snapshot(db.connection());
+    const std::string student = R"({"id":"n1","display_name":"N","grade_range":"G"})";
+    const std::string card_of_ghost_subject =
+        R"({"id":"k1","type":"text","question":"q","choices":"[]","accepted_answers":"[\"\"]","source":"parent","status":"active","grade_range":"U","difficulty":1,"subject_id":"ghost","student_id":"n1"})";
+    const std::string attempt_of_ghost_card =
+        R"({"id":1,"student_id":"n1","card_id":"ghost","submitted_answer":"x","is_correct":1,"attempt_number":1,"attempted_at":"t"})";
+    struct Case {
+        const char* what;
+        std::string document;
+        std::string cause;
+    };
+    const std::vector<Case> cases = {
+        {"card names a subject not in the file",
+         "{\"students\":[" + student + "],\"subjects\":[],\"cards\":[" + card_of_ghost_subject +
+             "],\"attempts\":[]}",
+         "FOREIGN KEY constraint failed"},
+        {"attempt names a card not in the file",
+         "{\"students\":[" + student + "],\"subjects\":[],\"cards\":[],\"attempts\":[" +
+             attempt_of_ghost_card + "]}",
+         "FOREIGN KEY constraint failed"},
+        {"two students with one id",
+         "{\"students\":[" + student + "," + student + "],\"subjects\":[],\"cards\":[],\"attempts\":[]}",
+         "UNIQUE constraint failed: students.id"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = files.file("bad.json");
+        write_file(path, c.document);
+        lq::testing::SqlTrace trace(db.connection());
+        auto result = import_backup(db.connection(), path);
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error(),
+                  "Import failed and was safely rolled back. Your current data is untouched. "
+                  "Error: " + c.cause);
+        ASSERT_FALSE(trace.statements().empty());
+        EXPECT_EQ(trace.statements().back(), "ROLLBACK;");
+        EXPECT_FALSE(db.connection().in_transaction());
+        EXPECT_EQ(snapshot(db.connection()), before);
+    }
+}
+
+TEST_F(Backup, FailingBeginIsReportedAlone) {
+    const std::string path = files.file("empty.json");
+    write_file(path, kEmptyDocument);
+    ASSERT_TRUE(db.connection().execute_batch("BEGIN;"));
+    auto result = import_backup(db.connection(), path);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), "cannot start a transaction within a transaction");
+    ASSERT_TRUE(db.connection().execute_batch("ROLLBACK;"));
+}
+
+TEST_F(Backup, CommitBlockedByAnotherConnectionLeavesNoTransactionOpen) {
+    fill(db);
+    const std::string before = snapshot(db.connection());
+    const std::string path = files.file("empty.json");
+    write_file(path, kEmptyDocument);
+
+    // Another connection holds a read lock, so the commit cannot take the file.
+    Connection other = lq::testing::open_or_fail(db.path());
+    ASSERT_TRUE(other.execute_batch("BEGIN; SELECT count(*) FROM students;"));
+    sqlite3_busy_timeout(db.connection().handle(), 50);
+
+    lq::testing::SqlTrace trace(db.connection());
+    auto result = import_backup(db.connection(), path);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), "database is locked");
+    EXPECT_THAT(trace.statements(), ::testing::Contains("COMMIT;"));
+    EXPECT_FALSE(db.connection().in_transaction());
+    ASSERT_TRUE(other.execute_batch("COMMIT;"));
+    EXPECT_EQ(snapshot(db.connection()), before);
+
+    // Later writes are not caught in a leftover transaction: another connection sees them.
+    db.add_student("later");
+    Connection reader = lq::testing::open_or_fail(db.path());
+    auto statement = reader.prepare("SELECT count(*) FROM students WHERE id = 'later'");
+    ASSERT_TRUE(statement);
+    auto row = statement->step();
+    ASSERT_TRUE(row && *row);
+    EXPECT_EQ(statement->column_int64(0).value(), 1);
+}
+
+}  // namespace
+}  // namespace lq::db
