@@ -1440,7 +1440,7 @@ async function loadDashboard() {
 
 function accuracyPercent(correct, total) {
   if (total === 0) return 0;
-  return Math.floor((correct / total) * 100 + 0.5);
+  return Math.round((correct / total) * 100);
 }
 
 function makeStatCard(label, value, color) {
