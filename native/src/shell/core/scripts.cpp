@@ -1,0 +1,97 @@
+#include "shell/core/scripts.h"
+
+namespace lq::shell {
+
+std::string global_script_interface() {
+    return R"JS((function () {
+  'use strict';
+  if (Object.prototype.hasOwnProperty.call(window, 'larkhollow')) return;
+  var handlers = window.webkit && window.webkit.messageHandlers;
+  var channel = handlers && handlers.larkhollow;
+  var token = '@LQ_BRIDGE_TOKEN@';
+  function bareText(error) {
+    if (error !== null && typeof error === 'object' && 'message' in error) return error.message;
+    return error;
+  }
+  function invoke(command, args) {
+    var text;
+    try {
+      text = JSON.stringify({ token: token, command: String(command), args: args === undefined ? {} : args });
+    } catch (error) {
+      return Promise.reject(String(bareText(error)));
+    }
+    if (!channel) return Promise.reject('the native side is not reachable from this page');
+    return Promise.resolve(channel.postMessage(text)).then(function (reply) { return reply; },
+      function (error) { throw bareText(error); });
+  }
+  Object.defineProperty(window, 'larkhollow', {
+    value: { invoke: invoke },
+    writable: false, enumerable: false, configurable: false
+  });
+})();
+)JS";
+}
+
+std::string dialog_api_script() {
+    return R"JS((function () {
+  'use strict';
+  var shell = window.larkhollow;
+  if (!shell || shell.dialog) return;
+  var invoke = shell.invoke;
+  function frozen(options) {
+    if (options === undefined || options === null) options = {};
+    if (typeof options === 'object') Object.freeze(options);
+    return options;
+  }
+  function messageArgs(message, options, buttons) {
+    var o = typeof options === 'string' ? { title: options } : (options || {});
+    return {
+      message: String(message),
+      title: o.title === undefined ? null : o.title,
+      kind: o.kind === undefined ? null : o.kind,
+      okLabel: o.okLabel === undefined ? null : o.okLabel,
+      cancelLabel: o.cancelLabel === undefined ? null : o.cancelLabel,
+      buttons: buttons
+    };
+  }
+  Object.defineProperty(shell, 'dialog', {
+    value: Object.freeze({
+      open: function (options) { return invoke('plugin:dialog|open', { options: frozen(options) }); },
+      save: function (options) { return invoke('plugin:dialog|save', { options: frozen(options) }); },
+      message: function (message, options) {
+        return invoke('plugin:dialog|message', messageArgs(message, options, 'Ok')).then(function () {});
+      },
+      ask: function (message, options) {
+        return invoke('plugin:dialog|message', messageArgs(message, options, 'YesNo'));
+      },
+      confirm: function (message, options) {
+        return invoke('plugin:dialog|message', messageArgs(message, options, 'OkCancel'));
+      }
+    }),
+    writable: false, enumerable: true, configurable: false
+  });
+})();
+)JS";
+}
+
+std::string dialog_extension_init_script() {
+    return R"JS((function () {
+  'use strict';
+  var shell = window.larkhollow;
+  if (!shell || !shell.dialog) return;
+  var dialog = shell.dialog;
+  window.alert = function (message) { dialog.message(String(message === undefined ? '' : message)); };
+  window.confirm = function (message) { return dialog.confirm(String(message === undefined ? '' : message)); };
+})();
+)JS";
+}
+
+std::string with_bridge_token(std::string script, std::string_view token) {
+    for (auto at = script.find(bridge_token_placeholder); at != std::string::npos;
+         at = script.find(bridge_token_placeholder, at + token.size())) {
+        script.replace(at, bridge_token_placeholder.size(), token);
+    }
+    return script;
+}
+
+}  // namespace lq::shell

@@ -1,0 +1,210 @@
+#include "shell/webkit/dialog_extension.h"
+
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "shell/core/scripts.h"
+
+namespace lq::shell::webkit {
+namespace {
+
+std::string invalid_args(const char* key, const char* command, const char* reason) {
+    return std::string("invalid args `") + key + "` for command `" + command + "`: " + reason;
+}
+
+const Json* field(const Json& object, const char* key) {
+    if (!object.is_object()) return nullptr;
+    auto found = object.find(key);
+    if (found == object.end() || found->is_null()) return nullptr;
+    return &*found;
+}
+
+std::optional<std::string> text_field(const Json& object, const char* key) {
+    const Json* value = field(object, key);
+    if (value == nullptr || !value->is_string()) return std::nullopt;
+    return value->get<std::string>();
+}
+
+// The "options" argument of open and save: an object, or absent.
+Expected<Json, std::string> file_dialog_options(const Invocation& invocation, const char* command) {
+    const auto* args = std::get_if<Json>(&invocation.payload);
+    if (args == nullptr || !args->is_object()) return unexpected(invalid_args("options", command, "expected an object"));
+    const Json* options = field(*args, "options");
+    if (options == nullptr) return Json::object();
+    if (!options->is_object()) return unexpected(invalid_args("options", command, "expected an object"));
+    return *options;
+}
+
+Expected<void, std::string> add_filters(GtkFileChooser* chooser, const Json& options, const char* command) {
+    const Json* filters = field(options, "filters");
+    if (filters == nullptr) return {};
+    if (!filters->is_array()) return unexpected(invalid_args("options", command, "filters must be a list"));
+    for (const auto& entry : *filters) {
+        const Json* extensions = field(entry, "extensions");
+        if (!entry.is_object() || extensions == nullptr || !extensions->is_array()) {
+            return unexpected(invalid_args("options", command, "a filter needs a name and a list of extensions"));
+        }
+        GtkFileFilter* filter = gtk_file_filter_new();
+        gtk_file_filter_set_name(filter, text_field(entry, "name").value_or("").c_str());
+        for (const auto& extension : *extensions) {
+            if (!extension.is_string()) continue;
+            std::string lower = extension.get<std::string>();
+            std::string upper = lower;
+            std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+            std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
+            gtk_file_filter_add_pattern(filter, ("*." + lower).c_str());
+            if (upper != lower) gtk_file_filter_add_pattern(filter, ("*." + upper).c_str());
+        }
+        gtk_file_chooser_add_filter(chooser, filter);  // takes the filter
+    }
+    return {};
+}
+
+// defaultPath: a folder to start in, a file to propose, or (save) just a file name.
+void apply_default_path(GtkFileChooser* chooser, const Json& options, bool saving) {
+    auto default_path = text_field(options, "defaultPath");
+    if (!default_path || default_path->empty()) return;
+    const std::filesystem::path path(*default_path);
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) {
+        gtk_file_chooser_set_current_folder(chooser, path.c_str());
+        return;
+    }
+    if (path.has_parent_path() && std::filesystem::is_directory(path.parent_path(), error)) {
+        gtk_file_chooser_set_current_folder(chooser, path.parent_path().c_str());
+    }
+    if (saving) {
+        gtk_file_chooser_set_current_name(chooser, path.filename().c_str());
+    } else if (path.is_absolute()) {
+        gtk_file_chooser_set_filename(chooser, path.c_str());
+    }
+}
+
+// The chooser and the invocation waiting for it.
+struct PendingFileDialog {
+    GtkFileChooserNative* chooser;
+    Responder responder;
+};
+
+void on_file_dialog_response(GtkNativeDialog* dialog, gint response, gpointer data) {
+    std::unique_ptr<PendingFileDialog> pending(static_cast<PendingFileDialog*>(data));
+    if (response != GTK_RESPONSE_ACCEPT) {
+        pending->responder.resolve(nullptr);
+    } else if (char* filename = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))) {
+        if (g_utf8_validate(filename, -1, nullptr)) {
+            pending->responder.resolve(std::string(filename));
+        } else {
+            pending->responder.reject("the chosen path is not valid UTF-8");
+        }
+        g_free(filename);
+    } else {
+        pending->responder.resolve(nullptr);
+    }
+    g_object_unref(pending->chooser);
+}
+
+void show_file_dialog(Invocation& invocation, GtkWindow* parent, bool saving) {
+    const char* command = saving ? "save" : "open";
+    auto options = file_dialog_options(invocation, command);
+    if (!options) {
+        invocation.responder.reject(options.error());
+        return;
+    }
+    if (!saving) {
+        for (const char* unsupported : {"multiple", "directory"}) {
+            const Json* flag = field(*options, unsupported);
+            if (flag != nullptr && flag->is_boolean() && flag->get<bool>()) {
+                invocation.responder.reject(std::string("the open dialog picks one file; `") + unsupported +
+                                            "` is not supported");
+                return;
+            }
+        }
+    }
+    const std::string title = text_field(*options, "title").value_or(saving ? "Save File" : "Open File");
+    GtkFileChooserNative* chooser =
+        gtk_file_chooser_native_new(title.c_str(), parent,
+                                    saving ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN,
+                                    saving ? "_Save" : "_Open", "_Cancel");
+    GtkFileChooser* file_chooser = GTK_FILE_CHOOSER(chooser);
+    if (auto added = add_filters(file_chooser, *options, command); !added) {
+        g_object_unref(chooser);
+        invocation.responder.reject(added.error());
+        return;
+    }
+    gtk_file_chooser_set_select_multiple(file_chooser, FALSE);
+    if (saving) gtk_file_chooser_set_do_overwrite_confirmation(file_chooser, TRUE);
+    apply_default_path(file_chooser, *options, saving);
+    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
+
+    auto* pending = new PendingFileDialog{chooser, std::move(invocation.responder)};
+    g_signal_connect(chooser, "response", G_CALLBACK(on_file_dialog_response), pending);
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+}
+
+struct PendingMessage {
+    Responder responder;
+};
+
+void on_message_response(GtkDialog* dialog, gint response, gpointer data) {
+    std::unique_ptr<PendingMessage> pending(static_cast<PendingMessage*>(data));
+    gtk_widget_destroy(GTK_WIDGET(dialog));
+    pending->responder.resolve(response == GTK_RESPONSE_ACCEPT);
+}
+
+void show_message_dialog(Invocation& invocation, GtkWindow* parent) {
+    const auto* args = std::get_if<Json>(&invocation.payload);
+    if (args == nullptr || !args->is_object()) {
+        invocation.responder.reject(invalid_args("message", "message", "expected an object"));
+        return;
+    }
+    auto message = text_field(*args, "message");
+    if (!message) {
+        invocation.responder.reject(invalid_args("message", "message", "expected a string"));
+        return;
+    }
+    const std::string kind = text_field(*args, "kind").value_or("info");
+    const GtkMessageType type = kind == "error"     ? GTK_MESSAGE_ERROR
+                                : kind == "warning" ? GTK_MESSAGE_WARNING
+                                                    : GTK_MESSAGE_INFO;
+    const std::string buttons = text_field(*args, "buttons").value_or("Ok");
+    GtkWidget* dialog = gtk_message_dialog_new(parent, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                                               type, GTK_BUTTONS_NONE, "%s", message->c_str());
+    if (auto title = text_field(*args, "title")) gtk_window_set_title(GTK_WINDOW(dialog), title->c_str());
+    const auto ok = text_field(*args, "okLabel");
+    const auto cancel = text_field(*args, "cancelLabel");
+    if (buttons == "YesNo") {
+        gtk_dialog_add_button(GTK_DIALOG(dialog), cancel.value_or("_No").c_str(), GTK_RESPONSE_REJECT);
+        gtk_dialog_add_button(GTK_DIALOG(dialog), ok.value_or("_Yes").c_str(), GTK_RESPONSE_ACCEPT);
+    } else if (buttons == "OkCancel") {
+        gtk_dialog_add_button(GTK_DIALOG(dialog), cancel.value_or("_Cancel").c_str(), GTK_RESPONSE_REJECT);
+        gtk_dialog_add_button(GTK_DIALOG(dialog), ok.value_or("_OK").c_str(), GTK_RESPONSE_ACCEPT);
+    } else {
+        gtk_dialog_add_button(GTK_DIALOG(dialog), ok.value_or("_OK").c_str(), GTK_RESPONSE_ACCEPT);
+    }
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+    auto* pending = new PendingMessage{std::move(invocation.responder)};
+    g_signal_connect(dialog, "response", G_CALLBACK(on_message_response), pending);
+    gtk_widget_show(dialog);
+}
+
+}  // namespace
+
+Expected<Extension, std::string> dialog_extension() {
+    Extension extension;
+    extension.name = "dialog";
+    extension.init_script = dialog_extension_init_script();
+    extension.commands = {
+        {"open", [](Invocation& invocation, GtkWindow* parent) { show_file_dialog(invocation, parent, false); }},
+        {"save", [](Invocation& invocation, GtkWindow* parent) { show_file_dialog(invocation, parent, true); }},
+        {"message", [](Invocation& invocation, GtkWindow* parent) { show_message_dialog(invocation, parent); }},
+    };
+    return extension;
+}
+
+}  // namespace lq::shell::webkit
