@@ -20,8 +20,8 @@ template <class R>
 const RecordShape& record_shape();
 
 // Declared first so that each reader finds every other one, whatever the nesting of types.
-Status read_into(Decoder& decoder, std::string& out);
-Status read_into(Decoder& decoder, std::int64_t& out);
+inline Status read_into(Decoder& decoder, std::string& out);
+inline Status read_into(Decoder& decoder, std::int64_t& out);
 template <class R>
 Status read_into(Decoder& decoder, R& record);
 template <class T>

@@ -1,5 +1,8 @@
 #include "json/writer.h"
 
+#include <cstddef>
+#include <string_view>
+
 #include <nlohmann/json.hpp>
 
 namespace lq::json {
@@ -53,24 +56,50 @@ Json attempt_json(const db::ExportAttempt& a) {
     return out;
 }
 
+constexpr auto kOnBadUtf8 = Json::error_handler_t::replace;
+
+// One list member of the document. Each record is dumped on its own with two-space indentation
+// and shifted two levels deeper, which yields exactly the bytes of dumping the whole document at
+// once (a dumped string never holds a raw line feed) without building the document in memory.
 template <class Row>
-Json list_json(const std::vector<Row>& rows, Json (*row_json)(const Row&)) {
-    Json out = Json::array();
-    for (const Row& row : rows) out.push_back(row_json(row));
-    return out;
+void append_list(std::string& out, std::string_view key, const std::vector<Row>& rows,
+                 Json (*row_json)(const Row&), bool last) {
+    out += "  ";
+    out += Json(std::string(key)).dump();
+    out += ": ";
+    if (rows.empty()) {
+        out += "[]";
+    } else {
+        out += "[\n";
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const std::string record = row_json(rows[i]).dump(2, ' ', false, kOnBadUtf8);
+            std::string_view rest = record;
+            for (std::size_t feed = rest.find('\n'); feed != std::string_view::npos; feed = rest.find('\n')) {
+                out += "    ";
+                out += rest.substr(0, feed + 1);
+                rest.remove_prefix(feed + 1);
+            }
+            out += "    ";
+            out += rest;
+            out += i + 1 < rows.size() ? ",\n" : "\n";
+        }
+        out += "  ]";
+    }
+    out += last ? "\n" : ",\n";
 }
 
 }  // namespace
 
+// Texts read from the database are UTF-8; should one not be, its bad bytes are written as U+FFFD
+// instead of an exception escaping the writer.
 std::string backup_to_pretty_json(const db::AppBackup& backup) {
-    Json doc = Json::object();
-    doc["students"] = list_json(backup.students, &student_json);
-    doc["subjects"] = list_json(backup.subjects, &subject_json);
-    doc["cards"] = list_json(backup.cards, &card_json);
-    doc["attempts"] = list_json(backup.attempts, &attempt_json);
-    // Texts read from the database are UTF-8; should one not be, its bad bytes become U+FFFD
-    // instead of an exception escaping the writer.
-    return doc.dump(2, ' ', false, Json::error_handler_t::replace);
+    std::string out = "{\n";
+    append_list(out, "students", backup.students, &student_json, false);
+    append_list(out, "subjects", backup.subjects, &subject_json, false);
+    append_list(out, "cards", backup.cards, &card_json, false);
+    append_list(out, "attempts", backup.attempts, &attempt_json, true);
+    out += "}";
+    return out;
 }
 
 }  // namespace lq::json

@@ -5,6 +5,8 @@
 #include <limits>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "json/reader.h"
 #include "json/writer.h"
 
@@ -127,6 +129,23 @@ TEST(BackupWriter, RoundTripKeepsEveryFieldAndOrder) {
     const auto back = parse_backup(text);
     ASSERT_TRUE(back.has_value()) << back.error().text();
     EXPECT_EQ(*back, b);
+}
+
+TEST(BackupWriter, TextIsTheLibraryTwoSpaceFormOfItsOwnDocument) {
+    AppBackup b;
+    b.students = {ExportStudent{"s1", "multi\nline \"name\"", "G"}, ExportStudent{"s2", "", ""}};
+    b.subjects = {ExportSubject{"j", "N", 0}};
+    b.cards = {ExportCard{"c", "t", "q", "[]", "[\"\"]", "p", "a", "g", 5, "j", std::nullopt}};
+    b.attempts = {ExportAttempt{1, "s1", "c", "", 0, 1, "t"}, ExportAttempt{2, "s2", "c", "x", 1, 2, "u"}};
+    const std::string text = backup_to_pretty_json(b);
+    EXPECT_EQ(nlohmann::ordered_json::parse(text).dump(2), text);
+}
+
+TEST(BackupWriter, InvalidUtf8IsReplacedRatherThanThrown) {
+    AppBackup b;
+    b.students = {ExportStudent{"s", "a\xff b", "g"}};
+    const std::string text = backup_to_pretty_json(b);
+    EXPECT_NE(text.find("\"display_name\": \"a\xef\xbf\xbd b\""), std::string::npos) << text;
 }
 
 }  // namespace
