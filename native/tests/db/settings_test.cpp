@@ -107,7 +107,7 @@ TEST_F(ParentLock, StoredValuesAreSaltedHashesNeverThePlainText) {
     auto answer_2 = column("security_answer_2");
     for (const auto* stored : {&pin, &answer_1, &answer_2}) {
         ASSERT_TRUE(stored->has_value());
-        EXPECT_TRUE((*stored)->starts_with("$argon2id$")) << **stored;
+        EXPECT_TRUE((*stored)->starts_with("$argon2id$"));
     }
     EXPECT_NE(*pin, "1234");
     EXPECT_TRUE(hash_matches(pin, "1234"));

@@ -127,6 +127,29 @@ TEST_F(StudentsAndSubjects, RemovingASubjectKeepsItsCardsWithoutSubject) {
     EXPECT_EQ(db.text("SELECT subject_id FROM cards WHERE id = 'c2'"), art);
 }
 
+TEST_F(StudentsAndSubjects, RemovalsStopAtTheFirstFailingStatement) {
+    std::string ann = student("Ann");
+    std::string maths = subject("Maths");
+    db.add_card("c1", ann, maths);
+    db.exec("INSERT INTO attempts (student_id, card_id, is_correct) VALUES (?1, 'c1', 1)", ann);
+    db.exec("CREATE TRIGGER keep_cards BEFORE DELETE ON cards "
+            "BEGIN SELECT RAISE(ABORT, 'cards are kept'); END");
+    db.exec("CREATE TRIGGER keep_subjects BEFORE UPDATE ON cards "
+            "BEGIN SELECT RAISE(ABORT, 'subjects are kept'); END");
+
+    auto removed = remove_student(db.connection(), ann);
+    ASSERT_FALSE(removed);
+    EXPECT_EQ(removed.error().message, "cards are kept");
+    EXPECT_EQ(db.count("SELECT COUNT(*) FROM attempts"), 0);  // the first statement stays done
+    EXPECT_EQ(db.count("SELECT COUNT(*) FROM cards"), 1);
+    EXPECT_EQ(student_names(), std::vector<std::string>{"Ann"});
+
+    auto detached = remove_subject(db.connection(), maths);
+    ASSERT_FALSE(detached);
+    EXPECT_EQ(detached.error().message, "subjects are kept");
+    EXPECT_EQ(subject_names(), std::vector<std::string>{"Maths"});
+}
+
 TEST_F(StudentsAndSubjects, PublishedIsAnyValueOtherThanZero) {
     db.exec("INSERT INTO subjects (id, name, is_published) VALUES ('a', 'A', 0), ('b', 'B', 1), "
             "('c', 'C', 2), ('d', 'D', -1)");
