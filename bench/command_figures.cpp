@@ -1,0 +1,86 @@
+#include <filesystem>
+#include <stdexcept>
+
+#include "command_client.h"
+#include "direct_sql.h"
+#include "figures.h"
+
+namespace lq::bench {
+namespace {
+
+struct BenchFailure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Runs `sql` (one of the direct_* functions) on the client's connection under the lock.
+template <class Sql>
+void run_direct(CommandClient& client, Sql&& sql) {
+    auto result = client.with_connection(
+        [&](db::Connection& connection) -> Expected<std::int64_t, std::string> {
+            return sql(connection.handle());
+        });
+    if (!result) throw BenchFailure(result.error());
+}
+
+void run_command(CommandClient& client, const std::string& command, const Json& args,
+                 std::size_t* reply_size = nullptr) {
+    auto reply = client.call(command, args);
+    if (!reply) throw BenchFailure(command + ": " + reply.error());
+    if (reply_size != nullptr) *reply_size = reply->size();
+}
+
+}  // namespace
+
+Expected<std::vector<Figure>, std::string> command_figures(const Dataset& dataset,
+                                                           const Workspace& workspace, int runs) {
+    std::vector<Figure> figures;
+    try {
+        // save_attempt adds rows: the figures run on a copy of the base database.
+        std::filesystem::copy_file(dataset.db_path, workspace.work_db(),
+                                   std::filesystem::copy_options::overwrite_existing);
+        auto opened = CommandClient::open(workspace.work_db());
+        if (!opened) return unexpected(opened.error());
+        CommandClient& client = **opened;
+        const std::string& student = dataset.big_student_id;
+        const Json student_args = {{"studentId", student}};
+
+        std::size_t cards_reply = 0;
+        Medians cards = alternate(
+            runs, nullptr, [&] { run_command(client, "get_cards", student_args, &cards_reply); },
+            nullptr,
+            [&] { run_direct(client, [&](sqlite3* db) { return direct_load_cards(db, student); }); });
+        figures.push_back({"get_cards (5,000 cards)", "the card list SQL, columns read", cards.subject,
+                           cards.reference, Unit::seconds, 1.2,
+                           "reply: " + std::to_string(cards_reply) + " bytes of JSON"});
+
+        std::size_t dashboard_reply = 0;
+        Medians dashboard = alternate(
+            runs, nullptr,
+            [&] { run_command(client, "get_dashboard_data", student_args, &dashboard_reply); },
+            nullptr,
+            [&] { run_direct(client, [&](sqlite3* db) { return direct_dashboard(db, student); }); });
+        figures.push_back({"get_dashboard_data (100,000 rows)", "the report SQL, columns read",
+                           dashboard.subject, dashboard.reference, Unit::seconds, 1.2,
+                           "reply: " + std::to_string(dashboard_reply) + " bytes of JSON"});
+
+        const Json attempt_args = {{"studentId", student},
+                                   {"cardId", dataset.big_student_card_id},
+                                   {"isCorrect", true}};
+        Medians attempt = alternate(
+            runs * 3, nullptr, [&] { run_command(client, "save_attempt", attempt_args); }, nullptr,
+            [&] {
+                run_direct(client, [&](sqlite3* db) {
+                    return direct_save_attempt(db, student, dataset.big_student_card_id);
+                });
+            });
+        figures.push_back({"save_attempt", "the lookup + INSERT SQL", attempt.subject,
+                           attempt.reference, Unit::seconds, 1.2, ""});
+    } catch (const BenchFailure& failure) {
+        return unexpected(std::string(failure.what()));
+    } catch (const std::filesystem::filesystem_error& failure) {
+        return unexpected(std::string(failure.what()));
+    }
+    return figures;
+}
+
+}  // namespace lq::bench

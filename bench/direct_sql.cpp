@@ -1,0 +1,228 @@
+#include "direct_sql.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <optional>
+
+namespace lq::bench {
+namespace {
+
+struct StatementCloser {
+    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using StatementPtr = std::unique_ptr<sqlite3_stmt, StatementCloser>;
+
+Expected<StatementPtr, std::string> prepare(sqlite3* db, const char* sql) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        return unexpected(std::string(sqlite3_errmsg(db)));
+    }
+    return StatementPtr(statement);
+}
+
+Expected<void, std::string> exec(sqlite3* db, const char* sql) {
+    char* message = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+        std::string text = message != nullptr ? message : sqlite3_errmsg(db);
+        sqlite3_free(message);
+        return unexpected(std::move(text));
+    }
+    return {};
+}
+
+void bind(sqlite3_stmt* statement, int index, const std::string& text) {
+    sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+}
+
+void bind(sqlite3_stmt* statement, int index, const std::optional<std::string>& text) {
+    if (text) {
+        bind(statement, index, *text);
+    } else {
+        sqlite3_bind_null(statement, index);
+    }
+}
+
+void bind(sqlite3_stmt* statement, int index, std::int64_t value) {
+    sqlite3_bind_int64(statement, index, value);
+}
+
+template <class... Values>
+Expected<void, std::string> insert_row(sqlite3* db, sqlite3_stmt* statement, const Values&... values) {
+    int index = 0;
+    (bind(statement, ++index, values), ...);
+    int rc = sqlite3_step(statement);
+    sqlite3_reset(statement);
+    if (rc != SQLITE_DONE) return unexpected(std::string(sqlite3_errmsg(db)));
+    return {};
+}
+
+// Steps through every row, touching every column the way a typed read does.
+Expected<std::int64_t, std::string> read_all(sqlite3* db, sqlite3_stmt* statement) {
+    std::int64_t checksum = 0;
+    int columns = sqlite3_column_count(statement);
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        for (int i = 0; i < columns; ++i) {
+            if (sqlite3_column_type(statement, i) == SQLITE_INTEGER) {
+                checksum += sqlite3_column_int64(statement, i);
+            } else if (const unsigned char* text = sqlite3_column_text(statement, i)) {
+                checksum += sqlite3_column_bytes(statement, i) + text[0];
+            }
+        }
+    }
+    if (rc != SQLITE_DONE) return unexpected(std::string(sqlite3_errmsg(db)));
+    return checksum;
+}
+
+constexpr const char* kLoadCards = R"(
+        SELECT c.id, c.question, c.choices, c.accepted_answers, c.subject_id, c.student_id, latest_attempt.is_correct
+        FROM cards c
+        LEFT JOIN (
+            SELECT card_id, is_correct
+            FROM attempts
+            WHERE student_id = ?1 AND id IN (
+                SELECT MAX(id) FROM attempts WHERE student_id = ?1 GROUP BY card_id
+            )
+        ) AS latest_attempt ON c.id = latest_attempt.card_id
+        WHERE c.status = 'active' AND c.student_id = ?1
+    )";
+
+constexpr const char* kDashboard =
+    "SELECT a.id, a.card_id, a.is_correct, a.submitted_answer, a.attempted_at, c.question "
+    "FROM attempts a "
+    "LEFT JOIN cards c ON a.card_id = c.id "
+    "WHERE a.student_id = ?1 "
+    "AND (?2 IS NULL OR c.subject_id = ?2)\n"
+    "ORDER BY a.attempted_at DESC";
+
+}  // namespace
+
+Expected<void, std::string> raw_import(sqlite3* db, const db::AppBackup& backup) {
+    if (auto begun = exec(db, "BEGIN;"); !begun) return begun;
+    auto fail = [&](std::string error) -> Expected<void, std::string> {
+        (void)exec(db, "ROLLBACK;");
+        return unexpected(std::move(error));
+    };
+    for (const char* sql : {"DELETE FROM attempts;", "DELETE FROM cards;", "DELETE FROM subjects;",
+                            "DELETE FROM students;"}) {
+        if (auto deleted = exec(db, sql); !deleted) return fail(deleted.error());
+    }
+    {
+        auto students = prepare(db, "INSERT INTO students (id, display_name, grade_range) VALUES (?1, ?2, ?3)");
+        auto subjects = prepare(db, "INSERT INTO subjects (id, name, is_published) VALUES (?1, ?2, ?3)");
+        auto cards = prepare(db,
+            "INSERT INTO cards (id, type, question, choices, accepted_answers, source, status, "
+            "grade_range, difficulty, subject_id, student_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, "
+            "?8, ?9, ?10, ?11)");
+        auto attempts = prepare(db,
+            "INSERT INTO attempts (id, student_id, card_id, submitted_answer, is_correct, "
+            "attempt_number, attempted_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+        if (!students || !subjects || !cards || !attempts) return fail("prepare failed");
+        for (const auto& s : backup.students) {
+            if (auto ok = insert_row(db, students->get(), s.id, s.display_name, s.grade_range); !ok) {
+                return fail(ok.error());
+            }
+        }
+        for (const auto& s : backup.subjects) {
+            if (auto ok = insert_row(db, subjects->get(), s.id, s.name, s.is_published); !ok) {
+                return fail(ok.error());
+            }
+        }
+        for (const auto& c : backup.cards) {
+            if (auto ok = insert_row(db, cards->get(), c.id, c.type, c.question, c.choices,
+                                     c.accepted_answers, c.source, c.status, c.grade_range,
+                                     c.difficulty, c.subject_id, c.student_id);
+                !ok) {
+                return fail(ok.error());
+            }
+        }
+        for (const auto& a : backup.attempts) {
+            if (auto ok = insert_row(db, attempts->get(), a.id, a.student_id, a.card_id,
+                                     a.submitted_answer, a.is_correct, a.attempt_number,
+                                     a.attempted_at);
+                !ok) {
+                return fail(ok.error());
+            }
+        }
+    }
+    return exec(db, "COMMIT;");
+}
+
+Expected<void, std::string> sqlite3_cli_dump(const std::string& db_path, const std::string& out_path) {
+    static constexpr const char* kQueries =
+        "SELECT id, display_name, grade_range FROM students;"
+        "SELECT id, name, is_published FROM subjects;"
+        "SELECT id, type, question, choices, accepted_answers, source, status, grade_range, "
+        "difficulty, subject_id, student_id FROM cards;"
+        "SELECT id, student_id, card_id, submitted_answer, is_correct, attempt_number, "
+        "attempted_at FROM attempts;";
+    pid_t child = fork();
+    if (child == -1) return unexpected(std::string("fork failed"));
+    if (child == 0) {
+        int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0 || dup2(out, STDOUT_FILENO) < 0) _exit(126);
+        execlp("sqlite3", "sqlite3", "-json", db_path.c_str(), kQueries, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return unexpected("sqlite3 -json failed (status " + std::to_string(status) + ")");
+    }
+    return {};
+}
+
+Expected<std::int64_t, std::string> direct_load_cards(sqlite3* db, const std::string& student_id) {
+    auto statement = prepare(db, kLoadCards);
+    if (!statement) return unexpected(statement.error());
+    bind(statement->get(), 1, student_id);
+    return read_all(db, statement->get());
+}
+
+Expected<std::int64_t, std::string> direct_dashboard(sqlite3* db, const std::string& student_id) {
+    auto statement = prepare(db, kDashboard);
+    if (!statement) return unexpected(statement.error());
+    bind(statement->get(), 1, student_id);
+    sqlite3_bind_null(statement->get(), 2);
+    return read_all(db, statement->get());
+}
+
+Expected<std::int64_t, std::string> direct_save_attempt(sqlite3* db, const std::string& student_id,
+                                                        const std::string& card_id) {
+    std::int64_t number = 1;
+    {
+        auto lookup = prepare(db, "SELECT MAX(attempt_number) FROM attempts WHERE student_id = ?1 AND card_id = ?2");
+        if (!lookup) return unexpected(lookup.error());
+        bind(lookup->get(), 1, student_id);
+        bind(lookup->get(), 2, card_id);
+        if (sqlite3_step(lookup->get()) == SQLITE_ROW &&
+            sqlite3_column_type(lookup->get(), 0) == SQLITE_INTEGER) {
+            number = sqlite3_column_int64(lookup->get(), 0) + 1;
+        }
+    }
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char at[32];
+    std::strftime(at, sizeof at, "%Y-%m-%d %H:%M:%S", &local);
+    auto insert = prepare(db,
+        "INSERT INTO attempts (student_id, card_id, submitted_answer, is_correct, attempt_number, "
+        "attempted_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+    if (!insert) return unexpected(insert.error());
+    if (auto ok = insert_row(db, insert->get(), student_id, card_id, std::string("Not tracked yet"),
+                             std::int64_t{1}, number, std::string(at));
+        !ok) {
+        return unexpected(ok.error());
+    }
+    return number;
+}
+
+}  // namespace lq::bench

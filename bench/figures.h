@@ -1,0 +1,31 @@
+// The figures: each group measures its operations against their references and returns the
+// printed figures.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "common/expected.h"
+#include "dataset.h"
+#include "figure.h"
+
+namespace lq::bench {
+
+struct Workspace {
+    std::string folder;  // everything below lives here
+    std::string base_db() const { return folder + "/base.db"; }
+    std::string work_db() const { return folder + "/work.db"; }
+    std::string backup() const { return folder + "/backup.json"; }
+    std::string export_out() const { return folder + "/export.json"; }
+    std::string cli_out() const { return folder + "/sqlite3-json.txt"; }
+};
+
+// import_data, export_data and the peak memory of both.
+Expected<std::vector<Figure>, std::string> backup_figures(const Dataset& dataset,
+                                                          const Workspace& workspace, int runs);
+
+// get_cards, get_dashboard_data and save_attempt through dispatch_command vs their SQL.
+Expected<std::vector<Figure>, std::string> command_figures(const Dataset& dataset,
+                                                           const Workspace& workspace, int runs);
+
+}  // namespace lq::bench

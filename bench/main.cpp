@@ -1,0 +1,62 @@
+// Benchmarks at scale: builds the large database, then measures each figure against its
+// reference in the same run and prints one line per figure.
+//   lq_bench [--runs N] [--folder DIR]
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "child_mode.h"
+#include "dataset.h"
+#include "figure.h"
+#include "figures.h"
+
+int main(int argc, char** argv) {
+    using namespace lq::bench;
+    if (is_child_mode(argc, argv)) return run_child_mode(argc, argv);
+
+    int runs = 5;
+    Workspace workspace{(std::filesystem::temp_directory_path() / "lq-bench").string()};
+    for (int i = 1; i + 1 < argc; i += 2) {
+        std::string option = argv[i];
+        if (option == "--runs") {
+            runs = std::max(1, std::atoi(argv[i + 1]));
+        } else if (option == "--folder") {
+            workspace.folder = argv[i + 1];
+        } else {
+            std::fprintf(stderr, "usage: %s [--runs N] [--folder DIR]\n", argv[0]);
+            return 2;
+        }
+    }
+    std::filesystem::create_directories(workspace.folder);
+
+    DatasetShape shape;
+    Dataset dataset;
+    double setup = seconds_of([&] {
+        auto built = build_dataset(workspace.base_db(), shape);
+        if (!built) {
+            std::fprintf(stderr, "building the database failed: %s\n", built.error().c_str());
+            std::exit(1);
+        }
+        dataset = std::move(built).value();
+    });
+    std::printf("database: %lld students, %lld subjects, %lld cards, %lld attempts, %.1f MB, built in %.1f s\n",
+                dataset.students, dataset.subjects, dataset.cards, dataset.attempts,
+                static_cast<double>(std::filesystem::file_size(dataset.db_path)) / (1024.0 * 1024.0),
+                setup);
+    std::printf("medians of %d runs each (save_attempt: %d)\n", runs, runs * 3);
+    std::fflush(stdout);
+
+    int met = 0;
+    int missed = 0;
+    for (auto group : {backup_figures, command_figures}) {
+        auto figures = group(dataset, workspace, runs);
+        if (!figures) {
+            std::fprintf(stderr, "benchmark failed: %s\n", figures.error().c_str());
+            return 1;
+        }
+        for (const auto& figure : *figures) (report(figure) ? met : missed)++;
+    }
+    std::printf("goals: %d met, %d missed\n", met, missed);
+    return 0;
+}
