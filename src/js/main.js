@@ -1041,28 +1041,26 @@ function readEditorCard() {
   const subject = subjectValue === '' ? null : subjectValue;
   if (question === '') return { warning: 'Please fill out the question field.' };
 
-  const card = { studentId: currentStudentId, subjectId: subject, question };
   const type = byId('card-type-select').value;
+  let answer = null;
+  let choices = null;
   if (type === 'true_false') {
     const checked = trueFalseRadios().find((radio) => radio.checked);
-    if (checked && checked.value === 'True') card.choices = ['*True', 'False'];
-    else if (checked) card.choices = ['True', '*False'];
-    else card.choices = ['True', 'False'];
-    card.answer = null;
+    if (checked && checked.value === 'True') choices = ['*True', 'False'];
+    else if (checked) choices = ['True', '*False'];
+    else choices = ['True', 'False'];
   } else if (type === 'text') {
-    const answer = byId('card-answer-input').value.trim();
+    answer = byId('card-answer-input').value.trim();
     if (answer === '') return { warning: 'Please fill out the answer field.' };
-    card.answer = answer;
-    card.choices = null;
   } else {
     const radios = choiceRadios();
     const rows = choiceInputs()
       .map((input, k) => ({ text: input.value.trim(), selected: radios[k].checked }))
       .filter((row) => row.text !== '');
     if (rows.length < 2) return { warning: 'Please provide at least two choices.' };
-    card.choices = rows.map((row) => (row.selected ? '*' + row.text : row.text));
-    card.answer = null;
+    choices = rows.map((row) => (row.selected ? '*' + row.text : row.text));
   }
+  const card = { studentId: currentStudentId, subjectId: subject, question, answer, choices };
   return { card };
 }
 
