@@ -56,6 +56,7 @@ const test = base.test.extend({
       dialogAnswers: [],   // scripted answers: a path, null, or { error: text }
       dialogCalls: [],     // every dialog the page opened: { kind, options }
       unscriptedDialogs: [],
+      delays: {},          // command name -> ms to hold the page's call before it runs
       pageErrors: [],
       consoleLines: [],
       invoke: (cmd, args) => host.invoke(cmd, args),
@@ -86,6 +87,7 @@ const test = base.test.extend({
 
     await page.exposeBinding('__lqInvoke', async (_source, cmd, argsJson) => {
       app.calls.push({ cmd, args: JSON.parse(argsJson) });
+      if (app.delays[cmd]) await new Promise((r) => setTimeout(r, app.delays[cmd]));
       const reply = await host.sendRaw(cmd, argsJson);
       return 'err' in reply ? { err: reply.err } : { ok: reply.ok };
     });

@@ -4,7 +4,7 @@
 const { expect } = require('@playwright/test');
 const { PARENT, TEXT } = require('./data');
 
-const POLL = { intervals: [10, 25, 50, 100], timeout: 5000 };
+const POLL = { intervals: [10, 25, 50, 100], timeout: 10000 };
 
 // Exact text of an element (textContent, so line breaks and blanks count).
 async function expectText(locator, text) {
@@ -36,7 +36,7 @@ class Ui {
       .toBeGreaterThanOrEqual(want);
     this.consumed = want;
     await expect(this.overlay).toBeVisible();
-    await expectText(this.title, title);
+    if (title !== null) await expectText(this.title, title);
     if (message !== undefined) await expectText(this.message, message);
   }
 
