@@ -368,7 +368,9 @@ async function enterParentMode() {
   document.body.classList.add('parent-mode');
   byId('mode-toggle-btn').textContent = 'Exit Parent Mode';
   showParentOnlyElements();
-  abandonStudyPass();
+  leaveStudyPass();
+  // The parent's card list offers no review to the student.
+  hide(byId('review-incorrect-btn'));
   hide(byId('start-study-btn'));
   hide(byId('study-session-view'));
   show(byId('cards-view'), 'block');
@@ -386,7 +388,7 @@ async function enterStudentMode() {
   document.body.classList.remove('parent-mode');
   byId('mode-toggle-btn').textContent = 'Parent Mode';
   hideParentOnlyElements();
-  abandonStudyPass();
+  leaveStudyPass();
   hide(byId('study-session-view'));
   show(byId('cards-view'), 'block');
   hide(byId('card-editor-view'));
@@ -1165,20 +1167,24 @@ function withdrawReviewOffer() {
 }
 
 // The study view is left without recording anything more for the pass.
-function abandonStudyPass() {
+// A mode entry leaves the pass on screen without recording anything more
+// for it; the pass variables themselves stay as they are.
+function leaveStudyPass() {
   studyPassToken += 1;
   isCheckingAnswer = false;
+  lockSidebar(false);
+}
+
+// The misses and the pass belong to the student who produced them: a new
+// student gets neither the running pass nor its review.
+function closeStudyPassForStudentChange() {
+  const studyView = byId('study-session-view');
+  const passOnScreen = studyView.style.display !== 'none';
+  leaveStudyPass();
   withdrawReviewOffer();
   studySessionCards = [];
   currentStudyCardIndex = 0;
   isReviewSession = false;
-  lockSidebar(false);
-}
-
-function closeStudyPassForStudentChange() {
-  const studyView = byId('study-session-view');
-  const passOnScreen = studyView.style.display !== 'none';
-  abandonStudyPass();
   if (passOnScreen) {
     hide(studyView);
     show(byId('cards-view'), 'block');
