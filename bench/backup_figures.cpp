@@ -44,7 +44,7 @@ Expected<std::vector<Figure>, std::string> backup_figures(const Dataset& dataset
             if (!exported) return unexpected("export_data: " + exported.error());
             std::printf("backup file: %s, export answered %s\n",
                         megabytes(static_cast<long long>(std::filesystem::file_size(workspace.backup()))).c_str(),
-                        exported->c_str());
+                        exported->dump().c_str());
         }
         const long long backup_size = static_cast<long long>(std::filesystem::file_size(workspace.backup()));
 
@@ -114,12 +114,12 @@ Expected<std::vector<Figure>, std::string> backup_figures(const Dataset& dataset
                            "sqlite3 -json output: " +
                                megabytes(static_cast<long long>(std::filesystem::file_size(workspace.cli_out())))});
 
-        auto baseline = peak_rss_of_child({"--child", "get_settings", dataset.db_path});
+        auto baseline = peak_rss_of_child({"--child", "get_settings", dataset.db_path, "{}"});
         if (!baseline) return unexpected(baseline.error());
         std::string baseline_note = "a child that only opens the database and answers get_settings peaks at " +
                                     megabytes(*baseline);
         auto export_peak = peak_rss_of_child(
-            {"--child", "export_data", dataset.db_path, workspace.export_out()});
+            {"--child", "export_data", dataset.db_path, Json{{"filePath", workspace.export_out()}}.dump()});
         if (!export_peak) return unexpected(export_peak.error());
         figures.push_back({"peak memory of export_data", "the backup file's size",
                            static_cast<double>(*export_peak), static_cast<double>(backup_size),
@@ -127,7 +127,7 @@ Expected<std::vector<Figure>, std::string> backup_figures(const Dataset& dataset
 
         copy_database(dataset.db_path, workspace.work_db());
         auto import_peak = peak_rss_of_child(
-            {"--child", "import_data", workspace.work_db(), workspace.backup()});
+            {"--child", "import_data", workspace.work_db(), Json{{"filePath", workspace.backup()}}.dump()});
         if (!import_peak) return unexpected(import_peak.error());
         figures.push_back({"peak memory of import_data", "the backup file's size",
                            static_cast<double>(*import_peak), static_cast<double>(backup_size),

@@ -1,29 +1,38 @@
 #include "child_mode.h"
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "command_client.h"
+#include "peak_memory.h"
 
 namespace lq::bench {
 
-bool is_child_mode(int argc, char** argv) { return argc >= 4 && std::string(argv[1]) == "--child"; }
+bool is_child_mode(int argc, char** argv) { return argc == 6 && std::string(argv[1]) == "--child"; }
 
 int run_child_mode(int argc, char** argv) {
     std::string command = argv[2];
+    const int report_fd = std::atoi(argv[argc - 1]);
     auto client = CommandClient::open(argv[3]);
     if (!client) {
         std::fprintf(stderr, "child: %s\n", client.error().c_str());
         return 2;
     }
-    Json args = Json::object();
-    if (argc >= 5) args["filePath"] = argv[4];
+    Json args = Json::parse(argv[4], nullptr, false);
+    if (!args.is_object()) {
+        std::fprintf(stderr, "child: the arguments are not a JSON object\n");
+        return 2;
+    }
     auto reply = (*client)->call(command, args);
     if (!reply) {
         std::fprintf(stderr, "child: %s failed: %s\n", command.c_str(), reply.error().c_str());
         return 1;
     }
-    return 0;
+    std::string peak = std::to_string(own_peak_rss());
+    return write(report_fd, peak.data(), peak.size()) == static_cast<ssize_t>(peak.size()) ? 0 : 3;
 }
 
 }  // namespace lq::bench

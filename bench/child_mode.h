@@ -1,8 +1,8 @@
-// The program's child mode, in which it runs exactly one command and ends, so that its peak
-// memory belongs to that command alone:
-//   lq_bench --child export_data DB FILE
-//   lq_bench --child import_data DB FILE
-//   lq_bench --child get_settings DB      (the baseline: open, migrate, one small command)
+// The program's child mode, in which it runs exactly one command with the JSON object ARGS as
+// its arguments, writes its own peak resident memory in bytes (decimal) to the file descriptor
+// FD and ends (also handy for profiling one command):
+//   lq_bench --child COMMAND DB ARGS FD
+// for example export_data with {"filePath": ...}, or get_settings with {} as the baseline.
 #pragma once
 
 namespace lq::bench {

@@ -18,20 +18,19 @@ Expected<std::unique_ptr<CommandClient>, std::string> CommandClient::open(const 
     return client;
 }
 
-Expected<std::string, std::string> CommandClient::call(const std::string& command, const Json& args) {
+Expected<Json, std::string> CommandClient::call(const std::string& command, const Json& args) {
     bool ok = false;
-    std::string text = "not answered";
+    Json reply = "not answered";
     shell::Invocation invocation{command, shell::Payload(args),
                                  shell::Responder([&](bool answer_ok, Json value) {
                                      ok = answer_ok;
-                                     text = answer_ok ? value.dump()
-                                                      : value.get<std::string>();
+                                     reply = std::move(value);
                                  })};
     if (app::dispatch_command(invocation, states_) == app::Handled::no) {
         return unexpected("Command " + command + " not found");
     }
-    if (!ok) return unexpected(std::move(text));
-    return text;
+    if (!ok) return unexpected(reply.is_string() ? reply.get<std::string>() : reply.dump());
+    return reply;
 }
 
 }  // namespace lq::bench

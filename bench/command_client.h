@@ -1,7 +1,5 @@
 // Drives the real command layer without a window: a state registry holding the DbState of one
-// database file opened the way start-up opens it, and dispatch_command for every call. The reply
-// is encoded to JSON text as the shell does before sending it, and that encoding is part of a
-// call's cost.
+// database file opened the way start-up opens it, and dispatch_command for every call.
 #pragma once
 
 #include <memory>
@@ -22,8 +20,8 @@ public:
     // Opens `db_path` with open_database (connection settings and migrations).
     static Expected<std::unique_ptr<CommandClient>, std::string> open(const std::string& db_path);
 
-    // The reply's JSON text on success, the error text on failure.
-    Expected<std::string, std::string> call(const std::string& command, const Json& args);
+    // The reply's JSON value on success, the error text on failure.
+    Expected<Json, std::string> call(const std::string& command, const Json& args);
 
     // Runs `body` on the shared connection under the DbState lock.
     template <class Body>

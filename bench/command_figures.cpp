@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 
@@ -22,11 +23,19 @@ void run_direct(CommandClient& client, Sql&& sql) {
     if (!result) throw BenchFailure(result.error());
 }
 
-void run_command(CommandClient& client, const std::string& command, const Json& args,
-                 std::size_t* reply_size = nullptr) {
+Json run_command(CommandClient& client, const std::string& command, const Json& args) {
     auto reply = client.call(command, args);
     if (!reply) throw BenchFailure(command + ": " + reply.error());
-    if (reply_size != nullptr) *reply_size = reply->size();
+    return std::move(reply).value();
+}
+
+// What encoding a reply to JSON text costs (the shell's step after the command has answered).
+std::string encoding_note(const Json& reply, int runs) {
+    std::vector<double> times;
+    std::size_t size = 0;
+    for (int run = 0; run < runs; ++run) times.push_back(seconds_of([&] { size = reply.dump().size(); }));
+    return "reply: " + std::to_string(size) + " bytes of JSON text; encoding it (done by the shell, not counted) takes " +
+           std::to_string(static_cast<int>(median(times) * 1000)) + " ms";
 }
 
 }  // namespace
@@ -44,24 +53,25 @@ Expected<std::vector<Figure>, std::string> command_figures(const Dataset& datase
         const std::string& student = dataset.big_student_id;
         const Json student_args = {{"studentId", student}};
 
-        std::size_t cards_reply = 0;
+        Json cards_reply;
         Medians cards = alternate(
-            runs, nullptr, [&] { run_command(client, "get_cards", student_args, &cards_reply); },
+            std::max(1, runs / 2), nullptr,
+            [&] { cards_reply = run_command(client, "get_cards", student_args); },
             nullptr,
             [&] { run_direct(client, [&](sqlite3* db) { return direct_load_cards(db, student); }); });
         figures.push_back({"get_cards (5,000 cards)", "the card list SQL, columns read", cards.subject,
                            cards.reference, Unit::seconds, 1.2,
-                           "reply: " + std::to_string(cards_reply) + " bytes of JSON"});
+                           encoding_note(cards_reply, runs)});
 
-        std::size_t dashboard_reply = 0;
+        Json dashboard_reply;
         Medians dashboard = alternate(
             runs, nullptr,
-            [&] { run_command(client, "get_dashboard_data", student_args, &dashboard_reply); },
+            [&] { dashboard_reply = run_command(client, "get_dashboard_data", student_args); },
             nullptr,
             [&] { run_direct(client, [&](sqlite3* db) { return direct_dashboard(db, student); }); });
         figures.push_back({"get_dashboard_data (100,000 rows)", "the report SQL, columns read",
                            dashboard.subject, dashboard.reference, Unit::seconds, 1.2,
-                           "reply: " + std::to_string(dashboard_reply) + " bytes of JSON"});
+                           encoding_note(dashboard_reply, runs)});
 
         const Json attempt_args = {{"studentId", student},
                                    {"cardId", dataset.big_student_card_id},

@@ -1,6 +1,7 @@
 // Benchmarks at scale: builds the large database, then measures each figure against its
 // reference in the same run and prints one line per figure.
-//   lq_bench [--runs N] [--folder DIR]
+//   lq_bench [--runs N] [--folder DIR] [--only backup|commands]
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,15 +17,18 @@ int main(int argc, char** argv) {
     if (is_child_mode(argc, argv)) return run_child_mode(argc, argv);
 
     int runs = 5;
+    std::string only;
     Workspace workspace{(std::filesystem::temp_directory_path() / "lq-bench").string()};
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string option = argv[i];
         if (option == "--runs") {
             runs = std::max(1, std::atoi(argv[i + 1]));
+        } else if (option == "--only") {
+            only = argv[i + 1];
         } else if (option == "--folder") {
             workspace.folder = argv[i + 1];
         } else {
-            std::fprintf(stderr, "usage: %s [--runs N] [--folder DIR]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--runs N] [--folder DIR] [--only backup|commands]\n", argv[0]);
             return 2;
         }
     }
@@ -44,13 +48,19 @@ int main(int argc, char** argv) {
                 dataset.students, dataset.subjects, dataset.cards, dataset.attempts,
                 static_cast<double>(std::filesystem::file_size(dataset.db_path)) / (1024.0 * 1024.0),
                 setup);
-    std::printf("medians of %d runs each (save_attempt: %d)\n", runs, runs * 3);
+    std::printf("medians of %d runs each (get_cards: %d, save_attempt: %d)\n", runs, std::max(1, runs / 2),
+                runs * 3);
     std::fflush(stdout);
 
     int met = 0;
     int missed = 0;
-    for (auto group : {backup_figures, command_figures}) {
-        auto figures = group(dataset, workspace, runs);
+    struct Group {
+        const char* name;
+        decltype(&backup_figures) run;
+    };
+    for (const Group& group : {Group{"backup", backup_figures}, Group{"commands", command_figures}}) {
+        if (!only.empty() && only != group.name) continue;
+        auto figures = group.run(dataset, workspace, runs);
         if (!figures) {
             std::fprintf(stderr, "benchmark failed: %s\n", figures.error().c_str());
             return 1;
