@@ -57,6 +57,8 @@ const test = base.test.extend({
       dialogCalls: [],     // every dialog the page opened: { kind, options }
       unscriptedDialogs: [],
       delays: {},          // command name -> ms to hold the page's call before it runs
+      failures: {},        // command name -> error text: the page's next call is rejected with it
+      failNext(cmd, text) { app.failures[cmd] = text; },
       pageErrors: [],
       consoleLines: [],
       invoke: (cmd, args) => host.invoke(cmd, args),
@@ -88,6 +90,11 @@ const test = base.test.extend({
     await page.exposeBinding('__lqInvoke', async (_source, cmd, argsJson) => {
       app.calls.push({ cmd, args: JSON.parse(argsJson) });
       if (app.delays[cmd]) await new Promise((r) => setTimeout(r, app.delays[cmd]));
+      if (cmd in app.failures) {
+        const err = app.failures[cmd];
+        delete app.failures[cmd];
+        return { err };
+      }
       const reply = await host.sendRaw(cmd, argsJson);
       return 'err' in reply ? { err: reply.err } : { ok: reply.ok };
     });

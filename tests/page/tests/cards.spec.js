@@ -75,16 +75,16 @@ test.describe('paging', () => {
     await expect(bar.locator('button', { hasText: 'Previous' })).toBeDisabled();
     await expect(bar.locator('button', { hasText: 'Previous' })).toHaveCSS('opacity', '0.5');
     await expect(bar.locator('button', { hasText: 'Next' })).toBeEnabled();
-    expect(await rowTexts(page)).toEqual(order.slice(0, 10));
+    await expect.poll(() => rowTexts(page)).toEqual(order.slice(0, 10));
     await bar.locator('button', { hasText: 'Next' }).click();
     await expect(bar).toContainText('Page 2 of 2');
-    expect(await rowTexts(page)).toEqual(order.slice(10));
+    await expect.poll(() => rowTexts(page)).toEqual(order.slice(10));
     await expect(bar.locator('button', { hasText: 'Next' })).toBeDisabled();
     await expect(bar.locator('button', { hasText: 'Previous' })).toBeEnabled();
     await page.locator('.card-item button', { hasText: 'Delete' }).click();
     await ui.confirm('Delete Card', 'Delete this card?');
     await expect(page.locator('.card-item')).toHaveCount(10);
-    expect(await rowTexts(page)).toEqual(order.slice(0, 10));
+    await expect.poll(() => rowTexts(page)).toEqual(order.slice(0, 10));
     await expect(bar).toBeHidden();
   });
 });
@@ -105,7 +105,7 @@ test.describe('editor', () => {
     await expect(e.view).toBeHidden();
     expect(app.callsOf('create_card').map((c) => c.args)).toEqual([
       { studentId: sid, subjectId: null, question: 'What is <2+2> & more?', answer: 'four', choices: null }]);
-    expect(await rowTexts(page)).toEqual(['Q: What is <2+2> & more?\nA: four']);
+    await expect.poll(() => rowTexts(page)).toEqual(['Q: What is <2+2> & more?\nA: four']);
     await page.locator('.card-item button', { hasText: 'Edit' }).click();
     await expectText(e.title, 'Edit Card');
     await expect(e.cancel).toBeVisible();
@@ -116,7 +116,7 @@ test.describe('editor', () => {
     const card = (await app.invoke('get_cards', { studentId: sid, subjectId: null }))[0];
     expect(app.callsOf('update_card').map((c) => c.args)).toEqual([
       { studentId: sid, subjectId: null, question: 'What is <2+2> & more?', answer: '4', choices: null, id: card.id }]);
-    expect(await rowTexts(page)).toEqual(['Q: What is <2+2> & more?\nA: 4']);
+    await expect.poll(() => rowTexts(page)).toEqual(['Q: What is <2+2> & more?\nA: 4']);
   });
 
   // Each form as the parent fills it: what goes out, how the row reads, and how it re-opens.
@@ -155,7 +155,7 @@ test.describe('editor', () => {
       expect(app.callsOf('create_card').map((x) => x.args)).toEqual([
         { studentId: sid, subjectId: null, question: 'Pick one', answer: null, choices: c.sent }]);
       await expect(page.locator('.card-item')).toHaveCount(1);
-      expect(await rowTexts(page)).toEqual([`Q: Pick one\n${c.row.join('\n')}`]);
+      await expect.poll(() => rowTexts(page)).toEqual([`Q: Pick one\n${c.row.join('\n')}`]);
       await page.locator('.card-item button', { hasText: 'Edit' }).click();
       await expect.poll(() => editorState(page)).toMatchObject({ question: 'Pick one', ...c.reopened });
       // Saving the re-opened card unchanged sends the same choices.
@@ -170,7 +170,7 @@ test.describe('editor', () => {
     const sid = await addStudent(app, 'Pia');
     await addCard(app, sid, { question: 'Two marks', choices: ['A', '*B', '*C'] });
     await ui.openAsParent(app);
-    expect(await rowTexts(page)).toEqual(['Q: Two marks\nA\n✓ B\nC']);
+    await expect.poll(() => rowTexts(page)).toEqual(['Q: Two marks\nA\n✓ B\nC']);
     const correct = page.locator('.card-item .card-content *', { hasText: /^✓ B$/ }).last();
     await expect(correct).toHaveCSS('color', 'rgb(16, 185, 129)');
     await expect(correct).toHaveCSS('font-weight', '700');
@@ -262,7 +262,7 @@ test.describe('editor', () => {
     await expect(page.locator('.card-item')).toHaveCount(3);
     await page.locator('#parent-subject-filter').selectOption(maths);
     await expect(page.locator('.card-item')).toHaveCount(1);
-    expect(await rowTexts(page)).toEqual(['Q: Sum\nA: y']);
+    await expect.poll(() => rowTexts(page)).toEqual(['Q: Sum\nA: y']);
     await page.locator('#add-card-btn').click();
     await expect(editor(page).subject).toHaveValue(maths);
     await editor(page).question.fill('Product');
@@ -337,7 +337,6 @@ test('stored markup in questions, answers and choices is listed literally', asyn
   await addCard(app, sid, { question: '<i>q</i> &amp;', answer: '<script>window.__x=1</script>' });
   await addCard(app, sid, { question: 'c', choices: ['*<u>yes</u>', 'a & b'] });
   await ui.openAsParent(app);
-  const texts = (await rowTexts(page)).sort();
-  expect(texts).toEqual(['Q: <i>q</i> &amp;\nA: <script>window.__x=1</script>', 'Q: c\n✓ <u>yes</u>\na & b']);
+  await expect.poll(async () => (await rowTexts(page)).sort()).toEqual(['Q: <i>q</i> &amp;\nA: <script>window.__x=1</script>', 'Q: c\n✓ <u>yes</u>\na & b']);
   expect(await page.locator('#cards-container i, #cards-container u, #cards-container script').count()).toBe(0);
 });

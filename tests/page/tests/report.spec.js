@@ -141,6 +141,8 @@ test('clearing: confirm over the report, all subjects cleared, figures reset, su
   await page.locator('#filter-incorrect-toggle').check();
   await page.locator('#dashboard-subject-filter').selectOption(maths);
   await expect.poll(() => summary(page)).toEqual([['Total Answered', '3'], ['Incorrect', '2'], ['Accuracy', '33%']]);
+  expect(await page.evaluate(() => document.documentElement.style.getPropertyValue('--print-incorrect-count')),
+    'the print count follows the filter').toBe('"2"');
   await page.locator('#clear-stats-btn').click();
   await ui.confirm('Clear Stats', 'Are you sure you want to clear all study stats for this student? This cannot be undone.', 'cancel');
   expect(app.callsOf('clear_student_stats')).toEqual([]);

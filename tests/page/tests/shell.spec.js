@@ -89,6 +89,38 @@ test.describe('theme', () => {
   });
 });
 
+// The two colour sets, as the style sheet declares them.
+const COLOURS = {
+  '--body-bg-color': ['#e2e8f0', '#121212'],
+  '--bg-color': ['#f1f5f9', '#1e1e1e'],
+  '--header-bg': ['#ffffff', '#242424'],
+  '--card-bg': ['#ffffff', '#2d2d2d'],
+  '--text-color': ['#1e293b', '#e0e0e0'],
+  '--muted-text-color': ['#64748b', '#94a3b8'],
+  '--input-bg': ['#f8fafc', '#383838'],
+  '--input-border': ['#cbd5e1', '#555'],
+  '--card-border': ['#e2e8f0', '#444'],
+  '--btn-bg': ['#3b82f6', '#0088ff'],
+  '--btn-hover': ['#2563eb', '#0066cc'],
+  '--btn-text': ['#ffffff', '#ffffff'],
+  '--danger-bg': ['#ef4444', '#ef4444'],
+  '--danger-hover': ['#dc2626', '#dc2626'],
+  '--warning-bg': ['#f59e0b', '#f59e0b'],
+  '--warning-hover': ['#d97706', '#d97706'],
+  '--success-bg': ['#10b981', '#16a34a'],
+  '--success-hover': ['#059669', '#15803d'],
+};
+
+test('the light and dark colour sets', async ({ app, page }) => {
+  const ui = new Ui(page);
+  await ui.openAsStudent(app);
+  const read = () => page.evaluate((names) => Object.fromEntries(names.map(
+    (n) => [n, getComputedStyle(document.body).getPropertyValue(n).trim().toLowerCase()])), Object.keys(COLOURS));
+  expect(await read()).toEqual(Object.fromEntries(Object.entries(COLOURS).map(([k, v]) => [k, v[0]])));
+  await page.locator('#theme-toggle-btn').click();
+  await expect.poll(read).toEqual(Object.fromEntries(Object.entries(COLOURS).map(([k, v]) => [k, v[1]])));
+});
+
 test.describe('the themed modal', () => {
   test('a click inside the box never answers; the shade cancels; Escape on an alert gives false', async ({ app, page }) => {
     const ui = new Ui(page);

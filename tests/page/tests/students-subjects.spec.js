@@ -16,7 +16,7 @@ test('no students: "No Students Available", empty lists, edit and delete ask for
   const ui = new Ui(page);
   await addSubject(app, 'Maths');
   await ui.openAsParent(app);
-  expect(await pickerOptions(page)).toEqual([['', 'No Students Available', true]]);
+  await expect.poll(() => pickerOptions(page)).toEqual([['', 'No Students Available', true]]);
   await expect(page.locator('#cards-container')).toBeEmpty();
   await expect(page.locator('#parent-subject-list li')).toHaveCount(1);
   for (const id of ['#edit-student-btn', '#delete-student-btn']) {
@@ -45,7 +45,7 @@ test('adding the first student makes it current; a second one keeps the current 
   await ui.expectNoModal();
   expect(app.callsOf('add_student').map((c) => c.args)).toEqual([{ name: 'Zoe' }, { name: 'Adam' }, { name: '   ' }]);
   expect((await app.invoke('get_students')).map((s) => s.name)).toEqual(['   ', 'Adam', 'Zoe']);
-  expect(await pickerText(page)).toBe('Zoe');
+  await expect.poll(() => pickerText(page)).toBe('Zoe');
 });
 
 test('rename keeps the student selected under the new name', async ({ app, page }) => {
@@ -79,7 +79,7 @@ test('deleting the current student picks the first remaining one by name; the la
   await addCard(app, cara, { question: 'Cara card', answer: 'x' });
   await addCard(app, dan, { question: 'Dan card', answer: 'y' });
   await ui.openAsParent(app);
-  expect(await pickerText(page), 'the first by name is current at start').toBe('Bea');
+  await expect.poll(() => pickerText(page), { message: 'the first by name is current at start' }).toBe('Bea');
   await page.locator('#student-select').selectOption(dan);
   await expect(page.locator('.card-item')).toHaveCount(1);
   await page.locator('#delete-student-btn').click();
@@ -180,7 +180,7 @@ test('student mode: none published shows the all-done text and no start button',
   await ui.openAsStudent(app);
   await expect(page.locator('#start-study-btn')).toBeHidden();
   await expect(page.locator('#cards-container p')).toHaveText(TEXT.allDone);
-  expect(await sidebarNames(page)).toEqual([]);
+  await expect.poll(() => sidebarNames(page)).toEqual([]);
   await expect(page.locator('#student-subject-list li')).toHaveCount(1);
 });
 
@@ -207,6 +207,11 @@ test('student mode: a single published subject is preselected and highlighted; t
   await items.filter({ hasText: 'History' }).click();
   await expect(items.filter({ hasText: 'History' })).toHaveCSS('background-color', 'rgb(59, 130, 246)');
   await expect(items.filter({ hasText: 'Geography' })).toHaveCSS('background-color', 'rgb(248, 250, 252)');
+  await items.filter({ hasText: 'Geography' }).hover();
+  await expect(items.filter({ hasText: 'Geography' })).toHaveCSS('background-color', 'rgb(37, 99, 235)');
+  await page.locator('#cards-container').hover();
+  await expect(items.filter({ hasText: 'Geography' })).toHaveCSS('background-color', 'rgb(248, 250, 252)');
+  expect(app.callsOf('get_cards'), 'student mode lists no cards').toEqual([]);
   expect(geo).toBeTruthy();
 });
 
@@ -216,7 +221,7 @@ test('markup in names is shown literally everywhere', async ({ app, page }) => {
   await addStudent(app, evil);
   await addSubject(app, `${evil} subject`, { published: true });
   await ui.openAsParent(app);
-  expect(await pickerText(page)).toBe(evil);
+  await expect.poll(() => pickerText(page)).toBe(evil);
   await expectText(page.locator('#student-subject-list li span'), `${evil} subject`);
   await expectText(page.locator('#parent-subject-list li span'), `${evil} subject`);
   expect(await page.locator('#parent-subject-filter option').allTextContents()).toEqual(['All Subjects', `${evil} subject`]);

@@ -226,7 +226,45 @@ test('answer normalisation', async ({ app, page }) => {
   const got = Object.fromEntries(normalisation.map(([name]) => [name, byCard[ids[name]]]));
   const want = Object.fromEntries(normalisation.map(([name, , , ok = true]) => [name, ok]));
   expect(got).toEqual(want);
-  await expectText(ui.message, `You missed ${Object.values(want).filter((x) => !x).length} questions. Click "Review Incorrect Answers" to try them again, or select another subject.`);
+  const missed = app.callsOf('save_attempt').filter((c) => !c.args.isCorrect).map((c) => c.args.cardId);
+  await expectText(ui.message, `You missed ${missed.length} questions. Click "Review Incorrect Answers" to try them again, or select another subject.`);
+  await ui.ok();
+  // The review goes through the misses in the order missed; missing them all again still ends
+  // with "Great Job!" and completes the subject.
+  await v.review.click();
+  const nameOf = Object.fromEntries(Object.entries(ids).map(([name, id]) => [id, name]));
+  for (let k = 0; k < missed.length; k += 1) {
+    await expectText(v.progress, `Review: Question ${k + 1} of ${missed.length} (${missed.length - 1 - k} remaining)`);
+    await expect(v.question).toHaveText(nameOf[missed[k]]);
+    await answerShown(page, { [nameOf[missed[k]]]: { text: 'zzz' } });
+    await expect(v.next).toHaveText(k === missed.length - 1 ? 'Complete Review (Enter)' : 'Next Card (Enter)');
+    await page.keyboard.press('Enter');
+  }
+  await ui.alert('Great Job!', 'You finished reviewing your missed questions!');
+  await expect(v.review).toBeHidden();
+  await expect(page.locator('#cards-container')).toHaveText(TEXT.allDone);
+  const reviewCalls = app.callsOf('save_attempt').slice(normalisation.length);
+  expect(reviewCalls.map((c) => [c.args.cardId, c.args.isCorrect])).toEqual(missed.map((id) => [id, false]));
+});
+
+test('starting a new pass instead of the review withdraws the offer', async ({ app, page }) => {
+  const ui = new Ui(page);
+  const v = view(page);
+  await seedSubject(app, 'Again', [{ question: 'Q?', answer: 'a' }]);
+  await ui.openAsStudent(app);
+  await v.start.click();
+  await answerShown(page, { 'Q?': { text: 'b' } });
+  await page.keyboard.press('Enter');
+  await ui.alert('Review Time!', 'You missed 1 questions. Click "Review Incorrect Answers" to try them again, or select another subject.');
+  await expect(v.review).toBeVisible();
+  await v.start.click();
+  await expect(v.study).toBeVisible();
+  await expect(v.review).toBeHidden();
+  await expectText(v.progress, 'Question 1 of 1 (0 remaining)');
+  await answerShown(page, { 'Q?': { text: 'a' } });
+  await page.keyboard.press('Enter');
+  await expect(page.locator('#cards-container')).toHaveText(TEXT.allDone);
+  await ui.expectNoModal();
 });
 
 test('choice cards: nothing selected warns; the Enter closing the warning does not check; an unmarked list grades every choice wrong', async ({ app, page }) => {
