@@ -8,6 +8,11 @@ if(LQ_BUILD_GUI)
   add_executable(larkhollow-quizzender ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
   target_link_libraries(larkhollow-quizzender PRIVATE lq_startup)
   set_target_properties(larkhollow-quizzender PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/native)
+  if(WIN32)
+    # Icon group, version block and side-by-side manifest, on Windows only.
+    enable_language(RC)
+    target_sources(larkhollow-quizzender PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../windows/larkhollow-quizzender.rc)
+  endif()
 
   # The same program with automation allowed, for the window tests only; never installed.
   add_executable(larkhollow-quizzender-webdriver ${PROJECT_SOURCE_DIR}/tests/window/webdriver_main.cpp)
