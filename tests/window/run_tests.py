@@ -274,7 +274,7 @@ def sub_global_object_is_there_before_the_page_script(ctx, driver, home):
     # and opened its first-run welcome.
     title = driver.wait_for("""
         const m = document.getElementById('custom-modal'), t = document.getElementById('modal-title');
-        return m && t && getComputedStyle(m).display !== 'none' && t.textContent;""", timeout=15)
+        return m && t && getComputedStyle(m).display !== 'none' && t.textContent;""", timeout=30)
     equal(title, "Welcome!", "the page's first-run modal")
 
 

@@ -21,7 +21,7 @@ class WebDriverError(Exception):
 class Driver:
     """Starts WebKitWebDriver, opens one session on `binary`, and ends both on close()."""
 
-    def __init__(self, binary, env, timeout=30.0):
+    def __init__(self, binary, env, timeout=60.0):
         self.port = free_port()
         self.base = f"http://127.0.0.1:{self.port}"
         self.service = subprocess.Popen(

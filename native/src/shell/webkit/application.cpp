@@ -10,6 +10,7 @@
 #include "shell/core/scripts.h"
 #include "shell/webkit/bridge.h"
 #include "shell/webkit/navigation.h"
+#include "shell/webkit/printing.h"
 #include "shell/webkit/web_context.h"
 
 namespace lq::shell::webkit {
@@ -134,6 +135,7 @@ Expected<void, std::string> Application::create_window(const WindowConfig& confi
     bridge_ = std::make_unique<Bridge>(router_, bridge_token_, config.label);
     bridge_->attach(content_manager_.get(), view_);
     keep_on_local_origin(view_);
+    print_with_dialog(view_);
 
     WebKitSettings* settings = webkit_web_view_get_settings(view_);
     webkit_settings_set_enable_javascript(settings, config.scripts_disabled ? FALSE : TRUE);
