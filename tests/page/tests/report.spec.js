@@ -216,3 +216,21 @@ test('print: the report alone, the generated heading, the incorrect count; print
   });
   await page.screenshot({ path: test.info().outputPath('print.png'), fullPage: true });
 });
+
+test('a student change reloads the report data while hidden; the name line changes on opening', async ({ app, page }) => {
+  const ui = new Ui(page);
+  const ada = await addStudent(app, 'Ada');
+  const ben = await addStudent(app, 'Ben');
+  const card = await addCard(app, ben, { question: 'Ben Q', answer: 'b' });
+  await addAttempts(app, ben, card, 0, 2);
+  await ui.openAsParent(app);
+  await openReport(page);
+  await expect.poll(() => summary(page)).toEqual([['Total Answered', '0'], ['Correct', '0'], ['Accuracy', '0%']]);
+  await page.locator('#close-dashboard-btn').click();
+  await page.locator('#student-select').selectOption(ben);
+  await expect.poll(() => app.callsOf('get_dashboard_data').map((c) => c.args.studentId)).toEqual([ada, ben]);
+  await expect.poll(() => summary(page)).toEqual([['Total Answered', '2'], ['Correct', '0'], ['Accuracy', '0%']]);
+  await expectText(page.locator('#dashboard-student-name'), 'Ada');
+  await openReport(page);
+  await expectText(page.locator('#dashboard-student-name'), 'Ben');
+});
