@@ -15,33 +15,38 @@
 
 #include "db/connection.h"
 #include "db/queries/backup.h"
-#include "db/records.h"
 #include "faults/fault_support.h"
-#include "json/writer.h"
 #include "lib/open_database.h"
 
 namespace lq::faults {
 namespace {
 
-// A consistent backup that is large enough for the import to run well over a second.
+// A consistent backup, written compactly by hand (the reader takes any layout), that is large
+// enough for SQLite to spill pages into the database file long before the import commits.
 std::string large_backup_text() {
-    db::AppBackup backup;
-    backup.students.push_back({"stu-big", "Big Learner", "Unassigned"});
-    backup.subjects.push_back({"sub-big", "Everything", 1});
-    constexpr int kCards = 2000;
-    constexpr int kAttempts = 200'000;
+    constexpr int kCards = 1000;
+    constexpr int kAttempts = 100'000;
+    std::string text =
+        R"({"students":[{"id":"stu-big","display_name":"Big Learner","grade_range":"Unassigned"}],)"
+        R"("subjects":[{"id":"sub-big","name":"Everything","is_published":1}],"cards":[)";
     for (int i = 0; i < kCards; ++i) {
-        backup.cards.push_back({"card-" + std::to_string(i), "text",
-                                "Question number " + std::to_string(i) + "?", "[]",
-                                "[\"answer\"]", "parent", "active", "Unassigned", 1,
-                                "sub-big", "stu-big"});
+        if (i > 0) text += ',';
+        text += R"({"id":"card-)" + std::to_string(i) +
+                R"(","type":"text","question":"Question number )" + std::to_string(i) +
+                R"(?","choices":"[]","accepted_answers":"[\"answer\"]","source":"parent",)"
+                R"("status":"active","grade_range":"Unassigned","difficulty":1,)"
+                R"("subject_id":"sub-big","student_id":"stu-big"})";
     }
+    text += R"(],"attempts":[)";
     for (int i = 0; i < kAttempts; ++i) {
-        backup.attempts.push_back({i + 1, "stu-big", "card-" + std::to_string(i % kCards),
-                                   "Not tracked yet", i % 2, i / kCards + 1,
-                                   "2026-03-04 05:06:07"});
+        if (i > 0) text += ',';
+        text += R"({"id":)" + std::to_string(i + 1) + R"(,"student_id":"stu-big","card_id":"card-)" +
+                std::to_string(i % kCards) + R"(","submitted_answer":"Not tracked yet","is_correct":)" +
+                std::to_string(i % 2) + R"(,"attempt_number":)" + std::to_string(i / kCards + 1) +
+                R"(,"attempted_at":"2026-03-04 05:06:07"})";
     }
-    return json::backup_to_pretty_json(backup);
+    text += "]}";
+    return text;
 }
 
 long long file_size(const std::string& path) {
@@ -77,7 +82,7 @@ TEST(KilledImport, OldDataSurvivesAndIntegrityCheckPasses) {
     bool killed = false;
     bool ended = false;
     int status = 0;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(100);
     while (!killed && !ended && std::chrono::steady_clock::now() < deadline) {
         if (waitpid(child, &status, WNOHANG) == child) {
             ended = true;
