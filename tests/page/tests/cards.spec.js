@@ -299,6 +299,18 @@ test.describe('editor', () => {
     expect(await editorState(page)).toMatchObject({ type: 'text', question: '', tf: 'True' });
     await expectText(e.title, 'Add New Card');
     expect(app.callsOf('update_card')).toEqual([]);
+    // Leaving parent mode hides the editor without resetting it; the next opening resets it.
+    await e.question.fill('half typed');
+    await page.locator('#mode-toggle-btn').click();
+    await ui.expectStudentMode();
+    await expect(e.view).toBeHidden();
+    await expect(e.question).toHaveValue('half typed');
+    await page.locator('#mode-toggle-btn').click();
+    await ui.login('1357');
+    await ui.expectParentMode();
+    await expect(e.view).toBeHidden();
+    await page.locator('#add-card-btn').click();
+    await expect(e.question).toHaveValue('');
   });
 });
 

@@ -143,6 +143,7 @@ test.describe('login', () => {
     await ui.modal(TEXT.loginTitle, TEXT.loginMessage);
     await expect(ui.pinNote, 'the login prompt has no PIN note').toBeHidden();
     await expect(ui.input).toHaveAttribute('type', 'password');
+    await expect(ui.input).not.toHaveAttribute('inputmode', 'numeric');
     await ui.cancel();
     await ui.expectStudentMode();
     await page.locator('#mode-toggle-btn').click();
