@@ -87,29 +87,49 @@ Result<std::vector<Row>> read_all(Connection& connection, std::string_view sql) 
     }
 }
 
-Result<void> insert_row(Connection& c, const ExportStudent& r) {
-    return execute(c, kInsertStudent, r.id, r.display_name, r.grade_range);
+// Binds `values` as ?1, ?2, ... in order, stopping at the first failure.
+template <class... Values>
+Result<void> bind_all(Statement& statement, const Values&... values) {
+    int index = 0;
+    Result<void> bound;
+    ((bound ? (bound = detail::bind_value(statement, ++index, values), 0) : 0), ...);
+    return bound;
 }
 
-Result<void> insert_row(Connection& c, const ExportSubject& r) {
-    return execute(c, kInsertSubject, r.id, r.name, r.is_published);
+Result<void> bind_row(Statement& s, const ExportStudent& r) {
+    return bind_all(s, r.id, r.display_name, r.grade_range);
 }
 
-Result<void> insert_row(Connection& c, const ExportCard& r) {
-    return execute(c, kInsertCard, r.id, r.type, r.question, r.choices, r.accepted_answers,
-                   r.source, r.status, r.grade_range, r.difficulty, r.subject_id, r.student_id);
+Result<void> bind_row(Statement& s, const ExportSubject& r) {
+    return bind_all(s, r.id, r.name, r.is_published);
 }
 
-Result<void> insert_row(Connection& c, const ExportAttempt& r) {
-    return execute(c, kInsertAttempt, r.id, r.student_id, r.card_id, r.submitted_answer,
-                   r.is_correct, r.attempt_number, r.attempted_at);
+Result<void> bind_row(Statement& s, const ExportCard& r) {
+    return bind_all(s, r.id, r.type, r.question, r.choices, r.accepted_answers, r.source, r.status,
+                    r.grade_range, r.difficulty, r.subject_id, r.student_id);
 }
 
+Result<void> bind_row(Statement& s, const ExportAttempt& r) {
+    return bind_all(s, r.id, r.student_id, r.card_id, r.submitted_answer, r.is_correct,
+                    r.attempt_number, r.attempted_at);
+}
+
+// One INSERT per row, all through one statement that is prepared once for the list and reset
+// between rows: SQLite runs the same statements in the same order as when each is prepared
+// afresh, without compiling the same SQL once per row (most of an import's time otherwise).
 template <class Row>
-Result<void> insert_all(Connection& connection, const std::vector<Row>& rows) {
+Result<void> insert_all(Connection& connection, std::string_view sql, const std::vector<Row>& rows) {
+    if (rows.empty()) return {};
+    auto statement = connection.prepare(sql);
+    if (!statement) return unexpected(std::move(statement).error());
     for (const Row& row : rows) {
-        auto inserted = insert_row(connection, row);
-        if (!inserted) return inserted;
+        if (auto bound = bind_row(*statement, row); !bound) return bound;
+        for (;;) {
+            auto more = statement->step();
+            if (!more) return unexpected(std::move(more).error());
+            if (!*more) break;
+        }
+        if (auto reset = statement->reset(); !reset) return reset;
     }
     return {};
 }
@@ -133,10 +153,10 @@ Result<void> replace_backup_tables(Connection& connection, const AppBackup& back
         auto emptied = execute(connection, sql);
         if (!emptied) return emptied;
     }
-    Result<void> done = insert_all(connection, backup.students);
-    if (done) done = insert_all(connection, backup.subjects);
-    if (done) done = insert_all(connection, backup.cards);
-    if (done) done = insert_all(connection, backup.attempts);
+    Result<void> done = insert_all(connection, kInsertStudent, backup.students);
+    if (done) done = insert_all(connection, kInsertSubject, backup.subjects);
+    if (done) done = insert_all(connection, kInsertCard, backup.cards);
+    if (done) done = insert_all(connection, kInsertAttempt, backup.attempts);
     return done;
 }
 

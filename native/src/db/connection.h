@@ -31,6 +31,10 @@ public:
     // true: a row is ready to be read; false: the statement has finished.
     Result<bool> step();
 
+    // Makes a finished statement ready to run again with new values: it stays prepared and its
+    // bindings are cleared (for the backup import's one statement per table).
+    Result<void> reset();
+
     // Column reads, 0-based, with the conversion rules of the store: a wrong storage class fails
     // with "Invalid column type {Null|Integer|Real|Text|Blob} at index: {i}, name: {name}".
     Result<std::string> column_text(int index) const;

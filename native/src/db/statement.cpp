@@ -65,6 +65,13 @@ Result<bool> Statement::step() {
     return unexpected(Error{rc, sqlite3_errmsg(db_)});
 }
 
+Result<void> Statement::reset() {
+    int rc = sqlite3_reset(stmt_);
+    if (rc != SQLITE_OK) return unexpected(Error{rc, sqlite3_errmsg(db_)});
+    sqlite3_clear_bindings(stmt_);
+    return {};
+}
+
 // Checks the column's storage class; fails with the layer's conversion text when it is not
 // `wanted` (or NULL, where `null_allowed`). Returns the storage class found.
 static Result<int> checked_type(sqlite3_stmt* stmt, int index, int wanted, bool null_allowed) {
