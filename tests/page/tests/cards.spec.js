@@ -224,9 +224,9 @@ test.describe('editor', () => {
     await page.locator('#add-card-btn').click();
     await e.question.fill('Once');
     await e.answer.fill('only');
-    app.delays.create_card = 400;
-    await e.save.click();
-    await e.save.click();
+    app.delays.create_card = 1500;
+    // Both clicks land while the first save waits for its reply.
+    await e.save.evaluate((b) => { b.click(); b.click(); });
     await expect(e.view).toBeHidden();
     await page.waitForTimeout(200);
     expect(app.callsOf('create_card')).toHaveLength(1);

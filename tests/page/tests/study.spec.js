@@ -320,9 +320,10 @@ test('a second check while the first is recorded is ignored', async ({ app, page
   await v.start.click();
   await expect(v.input).toBeFocused();
   await v.input.fill('nope');
-  app.delays.save_attempt = 400;
+  app.delays.save_attempt = 1500;
   await page.keyboard.press('Enter');
   await page.keyboard.press('Enter');
+  await v.check.evaluate((b) => b.click());
   await expect(v.result).toBeVisible();
   await page.waitForTimeout(100);
   expect(app.callsOf('save_attempt')).toHaveLength(1);
