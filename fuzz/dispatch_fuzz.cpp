@@ -6,7 +6,12 @@
 //   - an error answer is a JSON string, and no command fails by an exception;
 //   - no command leaves a transaction open.
 // A `filePath` argument is pointed into a scratch folder of this process, so the fuzzer never
-// touches other files; export and import can still meet each other there.
+// touches other files; export and import can still meet each other there. The three commands
+// that store a PIN or security answers are left out: each computes a memory-hard password hash
+// (about 20 MB of fresh memory), which slowed the run to a dozen inputs a second; their arguments
+// are all of the text kind, which every other command exercises. Without them no settings row
+// exists, so check_parent_pin and verify_security_answer (the one 32-bit integer argument) run
+// without hashing.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -67,6 +72,10 @@ const ScratchFolder& scratch() {
     return folder;
 }
 
+bool stores_a_secret(std::string_view name) {
+    return name == "setup_pin" || name == "update_pin" || name == "update_security_questions";
+}
+
 struct Call {
     std::string name;
     lq::shell::Payload payload;
@@ -80,6 +89,7 @@ std::vector<Call> split_calls(std::string_view input) {
         input = end == std::string_view::npos ? std::string_view() : input.substr(end + 1);
         std::size_t tab = line.find('\t');
         std::string name(line.substr(0, tab));
+        if (stores_a_secret(name)) continue;
         std::string_view rest = tab == std::string_view::npos ? "" : line.substr(tab + 1);
         Json args = Json::parse(rest.begin(), rest.end(), nullptr, false);
         if (args.is_discarded()) {
