@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "command_client.h"
@@ -48,17 +49,20 @@ Expected<std::vector<Figure>, std::string> backup_figures(const Dataset& dataset
         }
         const long long backup_size = static_cast<long long>(std::filesystem::file_size(workspace.backup()));
 
-        // The reference gets the rows already decoded; reading and decoding are measured apart.
+        // The reference gets the rows already decoded; reading and decoding are measured apart
+        // (each run's records are released outside the timed part).
         db::AppBackup rows;
         std::vector<double> decode_times;
         for (int run = 0; run < runs; ++run) {
+            std::optional<db::AppBackup> decoded;
             decode_times.push_back(seconds_of([&] {
                 auto text = db::read_utf8_file(workspace.backup());
                 if (!text) throw BenchFailure(text.error());
                 auto parsed = json::parse_backup(*text);
                 if (!parsed) throw BenchFailure(parsed.error().text());
-                rows = std::move(parsed).value();
+                decoded.emplace(std::move(parsed).value());
             }));
+            if (run == 0) rows = std::move(*decoded);
         }
 
         std::unique_ptr<CommandClient> client;
