@@ -6,6 +6,7 @@
 
 #include "db/card_values.h"
 #include "db/execute.h"
+#include "db/subquery_flattening.h"
 #include "db/row_access.h"
 #include "db/uuid.h"
 #include "json/reader.h"
@@ -124,7 +125,10 @@ Result<void> remove_card(Connection& connection, const std::string& card_id) {
 }
 
 Result<std::vector<CardRow>> load_cards(Connection& connection, const std::string& student_id) {
-    auto statement = prepare_bound(connection, kLoadCards, student_id);
+    auto statement = [&] {
+        const SubqueryFlatteningOff planned_apart(connection);
+        return prepare_bound(connection, kLoadCards, student_id);
+    }();
     if (!statement) return unexpected(std::move(statement).error());
     return read_card_rows(*statement, true);
 }
