@@ -50,7 +50,7 @@ void answer_under_lock(shell::Invocation& invocation, shell::StateRegistry& stat
         invocation.responder.reject(std::move(result).error());
         return;
     }
-    invocation.responder.resolve(to_reply_json(*result));
+    invocation.responder.resolve(to_reply_json(std::move(*result)));
 }
 
 // The parameter list of a command, in extraction order.

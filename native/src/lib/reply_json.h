@@ -13,17 +13,19 @@ namespace lq::app {
 
 shell::Json to_reply_json(NoValue);
 shell::Json to_reply_json(bool value);
-shell::Json to_reply_json(const std::string& message);
-shell::Json to_reply_json(const Student& student);
-shell::Json to_reply_json(const db::Subject& subject);
-shell::Json to_reply_json(const Card& card);
-shell::Json to_reply_json(const DashboardAttempt& attempt);
-shell::Json to_reply_json(const db::SettingsSummary& summary);
+// Records are taken by value: their texts move into the reply instead of being copied.
+shell::Json to_reply_json(std::string message);
+shell::Json to_reply_json(Student student);
+shell::Json to_reply_json(db::Subject subject);
+shell::Json to_reply_json(Card card);
+shell::Json to_reply_json(DashboardAttempt attempt);
+shell::Json to_reply_json(db::SettingsSummary summary);
 
 template <class Record>
-shell::Json to_reply_json(const std::vector<Record>& records) {
+shell::Json to_reply_json(std::vector<Record> records) {
     shell::Json list = shell::Json::array();
-    for (const auto& record : records) list.push_back(to_reply_json(record));
+    list.get_ref<shell::Json::array_t&>().reserve(records.size());
+    for (auto& record : records) list.push_back(to_reply_json(std::move(record)));
     return list;
 }
 
