@@ -22,6 +22,18 @@ function saveFileDialog(options) {
   return bridge().dialog.save(options);
 }
 
+// A list loader's command: the reply as a list, or null after logging a failure to the console.
+async function invokeList(command, args, failureLabel) {
+  let reply;
+  try {
+    reply = await invoke(command, args);
+  } catch (error) {
+    console.error(failureLabel, error);
+    return null;
+  }
+  return Array.isArray(reply) ? reply : [];
+}
+
 // A rejection carries the error text; an Error object is read for its message.
 function errorText(error) {
   if (typeof error === 'string') return error;
@@ -562,14 +574,8 @@ async function openParentSettings() {
 // ===================================================================
 
 async function loadStudents() {
-  let students;
-  try {
-    students = await invoke('get_students', {});
-  } catch (error) {
-    console.error('Error loading students:', error);
-    return;
-  }
-  if (!Array.isArray(students)) students = [];
+  const students = await invokeList('get_students', {}, 'Error loading students:');
+  if (students === null) return;
   const select = byId('student-select');
   select.replaceChildren(makeOption('', '-- Select Student --'));
   students.forEach((student) => {
@@ -657,14 +663,8 @@ async function deleteStudent() {
 // ===================================================================
 
 async function loadSubjects() {
-  let subjects;
-  try {
-    subjects = await invoke('get_subjects', {});
-  } catch (error) {
-    console.error('Error loading subjects:', error);
-    return;
-  }
-  if (!Array.isArray(subjects)) subjects = [];
+  const subjects = await invokeList('get_subjects', {}, 'Error loading subjects:');
+  if (subjects === null) return;
 
   const filter = byId('parent-subject-filter');
   const sidebarList = byId('student-subject-list');
@@ -821,14 +821,9 @@ async function loadCards() {
 
   if (currentMode === 'student') {
     hide(pagination);
-    let subjects;
-    try {
-      subjects = await invoke('get_subjects', {});
-    } catch (error) {
-      console.error('Error loading cards:', error);
-      return;
-    }
-    const anyAvailable = Array.isArray(subjects) && subjects.some((subject) =>
+    const subjects = await invokeList('get_subjects', {}, 'Error loading cards:');
+    if (subjects === null) return;
+    const anyAvailable = subjects.some((subject) =>
       subject.is_published === true && !completedSubjects.includes(subject.id));
     if (anyAvailable) {
       container.replaceChildren(makeHint('Select a subject and click "Start Study Session" to begin.'));
@@ -836,14 +831,8 @@ async function loadCards() {
     return;
   }
 
-  let cards;
-  try {
-    cards = await invoke('get_cards', { studentId: currentStudentId, subjectId: subjectArgument() });
-  } catch (error) {
-    console.error('Error loading cards:', error);
-    return;
-  }
-  if (!Array.isArray(cards)) cards = [];
+  const cards = await invokeList('get_cards', { studentId: currentStudentId, subjectId: subjectArgument() }, 'Error loading cards:');
+  if (cards === null) return;
 
   const totalPages = Math.ceil(cards.length / cardsPerPage);
   if (currentPage > totalPages || currentPage < 1) currentPage = 1;
@@ -972,14 +961,8 @@ function showCardEditor() {
 }
 
 async function populateCardSubjectDropdown(selectedSubjectId) {
-  let subjects;
-  try {
-    subjects = await invoke('get_subjects', {});
-  } catch (error) {
-    console.error('Error populating subjects:', error);
-    return;
-  }
-  if (!Array.isArray(subjects)) subjects = [];
+  const subjects = await invokeList('get_subjects', {}, 'Error populating subjects:');
+  if (subjects === null) return;
   const select = byId('card-subject-select');
   select.replaceChildren(makeOption('', 'None'));
   subjects.forEach((subject) => {
