@@ -11,6 +11,8 @@
 #include <memory>
 #include <optional>
 
+#include "db/subquery_flattening.h"
+
 namespace lq::bench {
 namespace {
 
@@ -181,7 +183,11 @@ Expected<void, std::string> sqlite3_cli_dump(const std::string& db_path, const s
 }
 
 Expected<std::int64_t, std::string> direct_load_cards(sqlite3* db, const std::string& student_id) {
-    auto statement = prepare(db, kLoadCards);
+    // Planned as the store plans it, so that the figure compares the command layer's own cost.
+    auto statement = [&] {
+        const db::SubqueryFlatteningOff planned_apart(db);
+        return prepare(db, kLoadCards);
+    }();
     if (!statement) return unexpected(statement.error());
     bind(statement->get(), 1, student_id);
     return read_all(db, statement->get());

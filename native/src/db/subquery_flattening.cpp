@@ -14,13 +14,13 @@ void set_disabled_optimisations(sqlite3* db, int mask) {
 
 }  // namespace
 
-SubqueryFlatteningOff::SubqueryFlatteningOff(Connection& connection) : connection_(connection) {
-    set_disabled_optimisations(connection_.handle(), kQueryFlattener);
+SubqueryFlatteningOff::SubqueryFlatteningOff(sqlite3* db) : db_(db) {
+    set_disabled_optimisations(db_, kQueryFlattener);
 }
 
 SubqueryFlatteningOff::~SubqueryFlatteningOff() {
     // The connection never runs with any other optimisation switched off.
-    set_disabled_optimisations(connection_.handle(), 0);
+    set_disabled_optimisations(db_, 0);
 }
 
 }  // namespace lq::db

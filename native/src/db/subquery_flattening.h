@@ -9,13 +9,15 @@ namespace lq::db {
 
 class SubqueryFlatteningOff {
 public:
-    explicit SubqueryFlatteningOff(Connection& connection);
+    explicit SubqueryFlatteningOff(Connection& connection)
+        : SubqueryFlatteningOff(connection.handle()) {}
+    explicit SubqueryFlatteningOff(sqlite3* db);
     ~SubqueryFlatteningOff();
     SubqueryFlatteningOff(const SubqueryFlatteningOff&) = delete;
     SubqueryFlatteningOff& operator=(const SubqueryFlatteningOff&) = delete;
 
 private:
-    Connection& connection_;
+    sqlite3* db_;
 };
 
 }  // namespace lq::db
