@@ -1,5 +1,6 @@
 #include "lib/reply_json.h"
 
+#include <cstddef>
 #include <utility>
 
 namespace lq::app {
@@ -8,6 +9,13 @@ namespace {
 template <class T>
 shell::Json or_null(std::optional<T>& value) {
     return value ? shell::Json(std::move(*value)) : shell::Json(nullptr);
+}
+
+// An empty object with room for its members, so that filling it never moves them.
+shell::Json object_with_room_for(std::size_t members) {
+    shell::Json object = shell::Json::object();
+    object.get_ref<shell::Json::object_t&>().reserve(members);
+    return object;
 }
 
 }  // namespace
@@ -19,14 +27,14 @@ shell::Json to_reply_json(bool value) { return value; }
 shell::Json to_reply_json(std::string message) { return shell::Json(std::move(message)); }
 
 shell::Json to_reply_json(Student student) {
-    shell::Json object = shell::Json::object();
+    shell::Json object = object_with_room_for(2);
     object["id"] = std::move(student.id);
     object["name"] = std::move(student.name);
     return object;
 }
 
 shell::Json to_reply_json(db::Subject subject) {
-    shell::Json object = shell::Json::object();
+    shell::Json object = object_with_room_for(3);
     object["id"] = std::move(subject.id);
     object["name"] = std::move(subject.name);
     object["is_published"] = subject.is_published;
@@ -34,7 +42,7 @@ shell::Json to_reply_json(db::Subject subject) {
 }
 
 shell::Json to_reply_json(Card card) {
-    shell::Json object = shell::Json::object();
+    shell::Json object = object_with_room_for(6);
     object["id"] = std::move(card.id);
     object["question"] = std::move(card.question);
     object["answer"] = std::move(card.answer);
@@ -45,7 +53,7 @@ shell::Json to_reply_json(Card card) {
 }
 
 shell::Json to_reply_json(DashboardAttempt attempt) {
-    shell::Json object = shell::Json::object();
+    shell::Json object = object_with_room_for(6);
     object["id"] = attempt.id;
     object["card_id"] = std::move(attempt.card_id);
     object["is_correct"] = attempt.is_correct;
@@ -56,7 +64,7 @@ shell::Json to_reply_json(DashboardAttempt attempt) {
 }
 
 shell::Json to_reply_json(db::SettingsSummary summary) {
-    shell::Json object = shell::Json::object();
+    shell::Json object = object_with_room_for(3);
     object["is_pin_set"] = summary.is_pin_set;
     object["security_question_1"] = or_null(summary.security_question_1);
     object["security_question_2"] = or_null(summary.security_question_2);
