@@ -22,6 +22,18 @@ function saveFileDialog(options) {
   return bridge().dialog.save(options);
 }
 
+// Runs a command whose reply is not needed; a failure is shown as an "Error" alert after the
+// action's own prefix. True when the command succeeded.
+async function invokeOrAlert(errorPrefix, command, args) {
+  try {
+    await invoke(command, args);
+    return true;
+  } catch (error) {
+    await showAlert('Error', errorPrefix + errorText(error));
+    return false;
+  }
+}
+
 // A list loader's command: the reply as a list, or null after logging a failure to the console.
 async function invokeList(command, args, failureLabel) {
   let reply;
@@ -549,23 +561,13 @@ async function openParentSettings() {
     if (length === null) return;
     const pin = await getValidPin(length);
     if (pin === null) return;
-    try {
-      await invoke('update_pin', { pin });
-    } catch (error) {
-      await showAlert('Error', 'Error updating PIN: ' + errorText(error));
-      return;
-    }
+    if (!(await invokeOrAlert('Error updating PIN: ', 'update_pin', { pin }))) return;
     await showAlert('Success', 'PIN updated.');
     return;
   }
   const questions = await askSecurityQuestions('Enter new question 1:', 'Enter new question 2:');
   if (questions === null) return;
-  try {
-    await invoke('update_security_questions', questions);
-  } catch (error) {
-    await showAlert('Error', 'Error updating questions: ' + errorText(error));
-    return;
-  }
+  if (!(await invokeOrAlert('Error updating questions: ', 'update_security_questions', questions))) return;
   await showAlert('Success', 'Security questions updated.');
 }
 
@@ -611,12 +613,7 @@ function onStudentChange() {
 async function addStudent() {
   const name = await showPrompt('Add Student', 'Enter student name:');
   if (!name) return;
-  try {
-    await invoke('add_student', { name });
-  } catch (error) {
-    await showAlert('Error', 'Error adding student: ' + errorText(error));
-    return;
-  }
+  if (!(await invokeOrAlert('Error adding student: ', 'add_student', { name }))) return;
   await loadStudents();
 }
 
@@ -628,12 +625,7 @@ async function editStudent() {
   const name = await showPrompt('Edit Student', 'Update student name:',
     { defaultValue: selectedOptionText(byId('student-select')) });
   if (!name) return;
-  try {
-    await invoke('update_student', { id: currentStudentId, name });
-  } catch (error) {
-    await showAlert('Error', 'Error updating student: ' + errorText(error));
-    return;
-  }
+  if (!(await invokeOrAlert('Error updating student: ', 'update_student', { id: currentStudentId, name }))) return;
   await loadStudents();
 }
 
@@ -645,12 +637,7 @@ async function deleteStudent() {
   const confirmed = await showConfirm('Delete Student',
     'Are you sure you want to delete this student and all their data? This cannot be undone.');
   if (confirmed !== true) return;
-  try {
-    await invoke('delete_student', { id: currentStudentId });
-  } catch (error) {
-    await showAlert('Error', 'Error deleting student: ' + errorText(error));
-    return;
-  }
+  if (!(await invokeOrAlert('Error deleting student: ', 'delete_student', { id: currentStudentId }))) return;
   currentStudentId = null;
   byId('student-select').value = '';
   await loadStudents();
@@ -776,24 +763,14 @@ function buildManagerItem(subject) {
 async function addSubject() {
   const name = await showPrompt('Add Subject', 'Enter subject name:');
   if (!name) return;
-  try {
-    await invoke('add_subject', { name });
-  } catch (error) {
-    await showAlert('Error', 'Error adding subject: ' + errorText(error));
-    return;
-  }
+  if (!(await invokeOrAlert('Error adding subject: ', 'add_subject', { name }))) return;
   await loadSubjects();
 }
 
 async function editSubject(id, currentName) {
   const name = await showPrompt('Edit Subject', 'Update subject name:', { defaultValue: currentName });
   if (!name) return;
-  try {
-    await invoke('update_subject_name', { id, name });
-  } catch (error) {
-    await showAlert('Error', 'Error updating subject: ' + errorText(error));
-    return;
-  }
+  if (!(await invokeOrAlert('Error updating subject: ', 'update_subject_name', { id, name }))) return;
   await loadSubjects();
 }
 
@@ -801,12 +778,7 @@ async function deleteSubject(id) {
   const confirmed = await showConfirm('Delete Subject',
     'Are you sure you want to delete this subject? Cards will remain but be unassigned.');
   if (confirmed !== true) return;
-  try {
-    await invoke('delete_subject', { subjectId: id });
-  } catch (error) {
-    await showAlert('Error', 'Error deleting subject: ' + errorText(error));
-    return;
-  }
+  if (!(await invokeOrAlert('Error deleting subject: ', 'delete_subject', { subjectId: id }))) return;
   await loadSubjects();
 }
 
@@ -1083,12 +1055,7 @@ async function saveCard() {
 async function deleteCard(id) {
   const confirmed = await showConfirm('Delete Card', 'Delete this card?');
   if (confirmed !== true) return;
-  try {
-    await invoke('delete_card', { id });
-  } catch (error) {
-    await showAlert('Error', 'Error deleting card: ' + errorText(error));
-    return;
-  }
+  if (!(await invokeOrAlert('Error deleting card: ', 'delete_card', { id }))) return;
   await loadCards();
 }
 
@@ -1096,12 +1063,7 @@ async function deleteAllCards() {
   const confirmed = await showConfirm('Delete All',
     'Delete ALL cards for this student? This cannot be undone.');
   if (confirmed !== true) return;
-  try {
-    await invoke('delete_all_cards', { studentId: currentStudentId });
-  } catch (error) {
-    await showAlert('Error', 'Error deleting cards: ' + errorText(error));
-    return;
-  }
+  if (!(await invokeOrAlert('Error deleting cards: ', 'delete_all_cards', { studentId: currentStudentId }))) return;
   await loadCards();
 }
 
@@ -1551,12 +1513,7 @@ async function clearStudentStats() {
   const confirmed = await showConfirm('Clear Stats',
     'Are you sure you want to clear all study stats for this student? This cannot be undone.');
   if (confirmed !== true) return;
-  try {
-    await invoke('clear_student_stats', { studentId: currentStudentId });
-  } catch (error) {
-    await showAlert('Error', 'Error clearing stats: ' + errorText(error));
-    return;
-  }
+  if (!(await invokeOrAlert('Error clearing stats: ', 'clear_student_stats', { studentId: currentStudentId }))) return;
   await loadDashboard();
   await showAlert('Success', 'Stats cleared successfully.');
 }
