@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "db/queries/read_statements.h"
 #include "db/subquery_flattening.h"
 
 namespace lq::bench {
@@ -83,27 +84,6 @@ Expected<std::int64_t, std::string> read_all(sqlite3* db, sqlite3_stmt* statemen
     if (rc != SQLITE_DONE) return unexpected(std::string(sqlite3_errmsg(db)));
     return checksum;
 }
-
-constexpr const char* kLoadCards = R"(
-        SELECT c.id, c.question, c.choices, c.accepted_answers, c.subject_id, c.student_id, latest_attempt.is_correct
-        FROM cards c
-        LEFT JOIN (
-            SELECT card_id, is_correct
-            FROM attempts
-            WHERE student_id = ?1 AND id IN (
-                SELECT MAX(id) FROM attempts WHERE student_id = ?1 GROUP BY card_id
-            )
-        ) AS latest_attempt ON c.id = latest_attempt.card_id
-        WHERE c.status = 'active' AND c.student_id = ?1
-    )";
-
-constexpr const char* kDashboard =
-    "SELECT a.id, a.card_id, a.is_correct, a.submitted_answer, a.attempted_at, c.question "
-    "FROM attempts a "
-    "LEFT JOIN cards c ON a.card_id = c.id "
-    "WHERE a.student_id = ?1 "
-    "AND (?2 IS NULL OR c.subject_id = ?2)\n"
-    "ORDER BY a.attempted_at DESC";
 
 }  // namespace
 
@@ -186,7 +166,7 @@ Expected<std::int64_t, std::string> direct_load_cards(sqlite3* db, const std::st
     // Planned as the store plans it, so that the figure compares the command layer's own cost.
     auto statement = [&] {
         const db::SubqueryFlatteningOff planned_apart(db);
-        return prepare(db, kLoadCards);
+        return prepare(db, db::kCardListSql);
     }();
     if (!statement) return unexpected(statement.error());
     bind(statement->get(), 1, student_id);
@@ -194,7 +174,7 @@ Expected<std::int64_t, std::string> direct_load_cards(sqlite3* db, const std::st
 }
 
 Expected<std::int64_t, std::string> direct_dashboard(sqlite3* db, const std::string& student_id) {
-    auto statement = prepare(db, kDashboard);
+    auto statement = prepare(db, db::kReportAttemptsSql);
     if (!statement) return unexpected(statement.error());
     bind(statement->get(), 1, student_id);
     sqlite3_bind_null(statement->get(), 2);

@@ -5,19 +5,12 @@
 
 #include "db/execute.h"
 #include "db/local_time.h"
+#include "db/queries/read_statements.h"
 
 namespace lq::db {
 namespace {
 
 constexpr const char* kSubmittedAnswer = "Not tracked yet";
-
-constexpr const char* kDashboardQuery =
-    "SELECT a.id, a.card_id, a.is_correct, a.submitted_answer, a.attempted_at, c.question \n"
-    "FROM attempts a \n"
-    "LEFT JOIN cards c ON a.card_id = c.id \n"
-    "WHERE a.student_id = ?1 \n"
-    "AND (?2 IS NULL OR c.subject_id = ?2)\n"
-    "ORDER BY a.attempted_at DESC";
 
 // The highest attempt number stored for the pair, or nothing when there is none or the lookup
 // fails in any way (numbering then starts at 1).
@@ -54,7 +47,7 @@ Result<void> insert_attempt(Connection& connection, const std::string& student_i
 Result<std::vector<DashboardAttemptRow>> load_dashboard_attempts(
     Connection& connection, const std::string& student_id,
     const std::optional<std::string>& subject_id) {
-    auto statement = prepare_bound(connection, kDashboardQuery, student_id, subject_id);
+    auto statement = prepare_bound(connection, kReportAttemptsSql, student_id, subject_id);
     if (!statement) return unexpected(std::move(statement).error());
     std::vector<DashboardAttemptRow> attempts;
     for (;;) {

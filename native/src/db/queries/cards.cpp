@@ -6,6 +6,7 @@
 
 #include "db/card_values.h"
 #include "db/execute.h"
+#include "db/queries/read_statements.h"
 #include "db/subquery_flattening.h"
 #include "db/row_access.h"
 #include "db/uuid.h"
@@ -25,19 +26,6 @@ constexpr std::string_view kUpdateCard =
 
 constexpr std::string_view kDeleteCardAttempts = "DELETE FROM attempts WHERE card_id = ?1";
 constexpr std::string_view kDeleteCard = "DELETE FROM cards WHERE id = ?1";
-
-constexpr std::string_view kLoadCards = R"(
-        SELECT c.id, c.question, c.choices, c.accepted_answers, c.subject_id, c.student_id, latest_attempt.is_correct
-        FROM cards c
-        LEFT JOIN (
-            SELECT card_id, is_correct
-            FROM attempts
-            WHERE student_id = ?1 AND id IN (
-                SELECT MAX(id) FROM attempts WHERE student_id = ?1 GROUP BY card_id
-            )
-        ) AS latest_attempt ON c.id = latest_attempt.card_id
-        WHERE c.status = 'active' AND c.student_id = ?1
-    )";
 
 // The two lines after SELECT...FROM...JOIN end with one blank each.
 constexpr std::string_view kLoadStudySession =
@@ -127,7 +115,7 @@ Result<void> remove_card(Connection& connection, const std::string& card_id) {
 Result<std::vector<CardRow>> load_cards(Connection& connection, const std::string& student_id) {
     auto statement = [&] {
         const SubqueryFlatteningOff planned_apart(connection);
-        return prepare_bound(connection, kLoadCards, student_id);
+        return prepare_bound(connection, kCardListSql, student_id);
     }();
     if (!statement) return unexpected(std::move(statement).error());
     return read_card_rows(*statement, true);
