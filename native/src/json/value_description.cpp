@@ -7,6 +7,8 @@
 namespace lq::json {
 
 std::string format_double(double value) {
+    if (std::isnan(value)) return "NaN";
+    if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
     std::string out;
     if (std::signbit(value)) out.push_back('-');
     if (value == 0.0) return out + "0.0";
@@ -37,7 +39,7 @@ std::string format_double(double value) {
         out += digits.substr(0, static_cast<std::size_t>(kk));
         out += '.';
         out += digits.substr(static_cast<std::size_t>(kk));
-    } else if (kk > -5 && kk <= 0) {
+    } else if (kk > -4 && kk <= 0) {
         out += "0.";
         out.append(static_cast<std::size_t>(-kk), '0');
         out += digits;
@@ -64,8 +66,20 @@ std::string describe_number(const Number& number) {
 
 std::string describe_string(std::string_view content) {
     std::string out = "string \"";
-    for (const char c : content) {
+    for (std::size_t i = 0; i < content.size(); ++i) {
+        const char c = content[i];
         const unsigned char byte = static_cast<unsigned char>(c);
+        // The C1 controls U+0080..U+009F arrive as the two bytes C2 80..C2 9F.
+        if (byte == 0xC2 && i + 1 < content.size()) {
+            const unsigned char next = static_cast<unsigned char>(content[i + 1]);
+            if (next >= 0x80 && next <= 0x9F) {
+                char escape[16];
+                std::snprintf(escape, sizeof escape, "\\u{%x}", next);
+                out += escape;
+                ++i;
+                continue;
+            }
+        }
         switch (c) {
             case '"': out += "\\\""; break;
             case '\\': out += "\\\\"; break;

@@ -24,7 +24,7 @@ TEST(FormatDouble, ShortestFormWithPointOrExponent) {
         {123.456, "123.456"},
         {0.1, "0.1"},
         {0.0001, "0.0001"},
-        {0.00001, "0.00001"},
+        {0.00001, "1e-5"},
         {0.000001, "1e-6"},
         {1.5e-7, "1.5e-7"},
         {1e15, "1000000000000000.0"},
@@ -44,6 +44,7 @@ TEST(DescribeString, QuotedWithBackslashesAndControlsEscaped) {
     EXPECT_EQ(describe_string(""), "string \"\"");
     EXPECT_EQ(describe_string("a\"b\\c'd/"), "string \"a\\\"b\\\\c'd/\"");
     EXPECT_EQ(describe_string("\n\r\t\0\x1b\x7f"s), "string \"\\n\\r\\t\\0\\u{1b}\\u{7f}\"");
+    EXPECT_EQ(describe_string("it's \xc2\x85 \xc3\xa9"), "string \"it's \\u{85} \xc3\xa9\"");
     EXPECT_EQ(describe_string("caf\xc3\xa9"), "string \"caf\xc3\xa9\"");
 }
 

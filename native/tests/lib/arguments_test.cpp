@@ -184,7 +184,7 @@ struct FloatCase {
     const char* text;
 };
 
-TEST(ShortestFloatText, ReadsBackToTheSameValueWithAFractionOrAnExponent) {
+TEST(DescribeValue, FloatsReadBackToTheSameValueWithAFractionOrAnExponent) {
     const FloatCase cases[] = {
         {1.5, "1.5"},
         {1.0, "1.0"},
@@ -204,7 +204,7 @@ TEST(ShortestFloatText, ReadsBackToTheSameValueWithAFractionOrAnExponent) {
         {5e-324, "5e-324"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(shortest_float_text(c.value), c.text) << c.text;
+        EXPECT_EQ(describe_value(shell::Json(c.value)), std::string("floating point `") + c.text + "`") << c.text;
     }
 }
 
