@@ -111,7 +111,8 @@ Status Decoder::read_object_form(const RecordShape& shape, void* record) {
             if (c != ',') return fail(cursor_.error_past_peek(msg::expected_object_comma_or_end));
             cursor_.advance();
             cursor_.skip_white();
-            if (cursor_.at_end()) return fail(cursor_.error_here(msg::eof_object));
+            // Text that ends right after a comma ends where a value must begin.
+            if (cursor_.at_end()) return fail(cursor_.error_here(msg::eof_value));
             c = cursor_.peek();
             if (c == '}') return fail(cursor_.error_past_peek(msg::trailing_comma));
         }
@@ -162,7 +163,7 @@ Expected<bool, Error> Decoder::next_element(bool first) {
     if (cursor_.peek() != ',') return fail(cursor_.error_past_peek(msg::expected_list_comma_or_end));
     cursor_.advance();
     cursor_.skip_white();
-    if (cursor_.at_end()) return fail(cursor_.error_here(msg::eof_list));
+    if (cursor_.at_end()) return fail(cursor_.error_here(msg::eof_value));
     if (cursor_.peek() == ']') return fail(cursor_.error_past_peek(msg::trailing_comma));
     return false;
 }
@@ -190,7 +191,7 @@ Status Decoder::read_array_form(const RecordShape& shape, void* record) {
     if (c != ',') return fail(cursor_.error_past_peek(msg::expected_list_comma_or_end));
     cursor_.advance();
     cursor_.skip_white();
-    if (cursor_.at_end()) return fail(cursor_.error_here(msg::eof_list));
+    if (cursor_.at_end()) return fail(cursor_.error_here(msg::eof_value));
     if (cursor_.peek() == ']') return fail(cursor_.error_past_peek(msg::trailing_comma));
     return fail(cursor_.error_past_peek(msg::trailing_characters));
 }

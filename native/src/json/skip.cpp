@@ -104,7 +104,8 @@ Status skip_value(Cursor& cursor) {
             }
             cursor.advance();
             cursor.skip_white();
-            if (cursor.at_end()) return fail(cursor.error_here(eof_inside(object)));
+            // After a comma a value (or a key) must begin.
+            if (cursor.at_end()) return fail(cursor.error_here(msg::eof_value));
             if (cursor.peek() == (object ? '}' : ']')) return fail(cursor.error_past_peek(msg::trailing_comma));
             if (object) {
                 if (cursor.peek() != '"') return fail(cursor.error_past_peek(msg::key_must_be_string));

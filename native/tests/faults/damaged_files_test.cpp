@@ -90,6 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "\xef\xbb\xbf{\"students\": [], \"subjects\": [], \"cards\": [], \"attempts\": []}",
                   "Invalid backup file format: expected value at line 1 column 1"},
         BadBackup{"Empty", "", "Invalid backup file format: EOF while parsing a value at line 1 column 0"},
+        BadBackup{"EndsAfterAComma", "{\"students\": [{\"id\": \"a\", \"display_name\": \"x\", \"grade_range\": \"y\"},",
+                  "Invalid backup file format: EOF while parsing a value at line 1 column 67"},
         BadBackup{"MillionUnclosedBracketsInUnknownKey", unclosed_brackets(),
                   "Invalid backup file format: EOF while parsing a list at line 1 column " +
                       std::to_string(unclosed_brackets().size())}),

@@ -56,6 +56,9 @@ const ErrorCase kErrors[] = {
     {"unknown key value truncated", "{\"q\":\"x\",\"extra\":{\"a\":[", "EOF while parsing a list at line 1 column 23"},
     {"EOF inside the object", "{\"q\":\"x\"", "EOF while parsing an object at line 1 column 8"},
     {"EOF inside choices", "{\"q\":\"x\",\"choices\":[\"a\"", "EOF while parsing a list at line 1 column 23"},
+    {"EOF after a comma between members", "{\"q\":\"x\",", "EOF while parsing a value at line 1 column 9"},
+    {"EOF after a comma in choices", "{\"q\":\"x\",\"choices\":[\"a\",", "EOF while parsing a value at line 1 column 24"},
+    {"EOF after a comma in the array form", "[\"x\",", "EOF while parsing a value at line 1 column 5"},
 };
 
 TEST(CardRead, EachRefusalHasItsExactTextAndPosition) {

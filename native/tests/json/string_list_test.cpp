@@ -39,6 +39,7 @@ TEST(StringList, RefusesAnythingElse) {
         {R"(["a"] ["b"])", "trailing characters at line 1 column 7"},
         {R"(["a",])", "trailing comma at line 1 column 6"},
         {R"(["a")", "EOF while parsing a list at line 1 column 4"},
+        {R"(["a",)", "EOF while parsing a value at line 1 column 5"},
         {"not json", "expected ident at line 1 column 2"},
         {"*", "expected value at line 1 column 1"},
     };
