@@ -917,6 +917,10 @@ function scrollCardAreaToTop() {
   area.scrollTop = 0;
   const editor = byId('card-editor-view');
   editor.scrollTop = 0;
+  // Where the page itself scrolls (a narrow window in parent mode), an area whose top has
+  // scrolled out above the window is brought back to the window's top edge.
+  const top = area.getBoundingClientRect().top;
+  if (top < 0) window.scrollBy(0, top);
 }
 
 function showCardEditor() {
