@@ -1410,15 +1410,27 @@ function makeStatCard(label, value, color) {
   return box;
 }
 
-// "%Y-%m-%d %H:%M:%S" read as local time; other forms as the engine reads them.
+function daysInMonth(year, month) {
+  if (month === 2) {
+    const leap = (year % 4 === 0 && year % 100 !== 0) || year % 400 === 0;
+    return leap ? 29 : 28;
+  }
+  return [4, 6, 9, 11].includes(month) ? 30 : 31;
+}
+
+// "%Y-%m-%d %H:%M:%S" read as local time, or null when the text is no such date and time. Every
+// part must be in range: the date functions would otherwise roll a 13th month or a 25th hour over
+// into another date.
 function parseLocalTimestamp(text) {
   const match = /^(\d{4})-(\d{2})-(\d{2})[ T](\d{2}):(\d{2})(?::(\d{2}))?$/.exec(String(text));
-  if (match) {
-    const date = new Date(Number(match[1]), Number(match[2]) - 1, Number(match[3]),
-      Number(match[4]), Number(match[5]), Number(match[6] || 0));
-    return Number.isNaN(date.getTime()) ? null : date;
-  }
-  const date = new Date(text);
+  if (!match) return null;
+  const [year, month, day, hour, minute, second] = match.slice(1).map((part) => Number(part || 0));
+  if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month)
+    || hour > 23 || minute > 59 || second > 59) return null;
+  const date = new Date(2000, 0, 1);
+  // Set apart, as the constructor reads the years 0 to 99 as 1900 to 1999.
+  date.setFullYear(year, month - 1, day);
+  date.setHours(hour, minute, second, 0);
   return Number.isNaN(date.getTime()) ? null : date;
 }
 
