@@ -653,6 +653,15 @@ async function loadSubjects() {
   const subjects = await invokeList('get_subjects', {}, 'Error loading subjects:');
   if (subjects === null) return;
 
+  // A current subject that is gone (deleted from the manager) gives way to all subjects, as if
+  // "All Subjects" had been chosen; the card list is reloaded for it below.
+  const currentSubjectGone = currentSubjectId !== 'all'
+    && !subjects.some((subject) => subject.id === currentSubjectId);
+  if (currentSubjectGone) {
+    currentSubjectId = 'all';
+    currentPage = 1;
+  }
+
   const filter = byId('parent-subject-filter');
   const sidebarList = byId('student-subject-list');
   const managerList = byId('parent-subject-list');
@@ -686,6 +695,7 @@ async function loadSubjects() {
   if (currentMode === 'parent') {
     filter.value = currentSubjectId;
   }
+  if (currentSubjectGone) loadCards();
 
   // A list redrawn while a pass runs stays locked.
   if (isDisplayed(byId('study-session-view')) && !isReviewSession) lockSidebar(true);
