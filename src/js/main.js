@@ -594,6 +594,10 @@ async function loadStudents() {
     currentStudentId = null;
     select.replaceChildren(makeOption('', 'No Students Available'));
     byId('cards-container').replaceChildren();
+    // The paging bar goes with the list it pages.
+    const pagination = byId('pagination-controls');
+    pagination.replaceChildren();
+    hide(pagination);
     byId('student-subject-list').replaceChildren();
   }
 }

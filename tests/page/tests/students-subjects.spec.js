@@ -102,6 +102,21 @@ test('deleting the current student picks the first remaining one by name; the la
   expect(await app.invoke('get_students')).toEqual([]);
 });
 
+test('deleting the last student while the list has pages hides the paging bar with the list', async ({ app, page }) => {
+  const ui = new Ui(page);
+  const ola = await addStudent(app, 'Ola');
+  for (let i = 1; i <= 11; i += 1) await addCard(app, ola, { question: `Card ${i}`, answer: 'a' });
+  await ui.openAsParent(app);
+  const bar = page.locator('#pagination-controls');
+  await expect(bar.locator('span')).toHaveText('Page 1 of 2');
+  await page.locator('#delete-student-btn').click();
+  await ui.confirm('Delete Student', undefined);
+  await expect.poll(() => pickerOptions(page)).toEqual([['', 'No Students Available', true]]);
+  await expect(page.locator('#cards-container')).toBeEmpty();
+  await expect(bar).toBeHidden();
+  await expect(bar).toBeEmpty();
+});
+
 test('the placeholder leaves no student: the card list stays, the next mode entry picks the first', async ({ app, page }) => {
   const ui = new Ui(page);
   const ann = await addStudent(app, 'Ann');
