@@ -177,6 +177,33 @@ function isModalOpen() {
   return modalIsOpen;
 }
 
+// The controls of the modal's box that Tab stops at, in document order: shown and enabled, and of
+// a radio group only its checked radio (its first one when none is checked).
+function modalTabStops(box) {
+  const controls = Array.from(box.querySelectorAll('button, input, select, textarea'))
+    .filter((control) => !control.disabled && control.getClientRects().length > 0);
+  return controls.filter((control) => {
+    if (control.type !== 'radio' || !control.name) return true;
+    const group = controls.filter((other) => other.type === 'radio' && other.name === control.name);
+    return control === (group.find((radio) => radio.checked) || group[0]);
+  });
+}
+
+// Tab and Shift+Tab go round the modal's own controls; from outside the box they come back in.
+function moveModalFocus(box, backwards) {
+  const stops = modalTabStops(box);
+  if (stops.length === 0) return;
+  const active = document.activeElement;
+  let index = stops.indexOf(active);
+  if (index === -1 && active && active.type === 'radio' && box.contains(active)) {
+    index = stops.findIndex((stop) => stop.type === 'radio' && stop.name === active.name);
+  }
+  let next;
+  if (index === -1) next = backwards ? stops.length - 1 : 0;
+  else next = (index + (backwards ? stops.length - 1 : 1)) % stops.length;
+  stops[next].focus();
+}
+
 function openCustomModal(title, message, type, options) {
   return new Promise((resolve) => {
     const overlay = byId('custom-modal');
@@ -187,6 +214,9 @@ function openCustomModal(title, message, type, options) {
     const pinNote = byId('modal-pin-note');
     const cancelBtn = byId('modal-cancel-btn');
     const okBtn = byId('modal-ok-btn');
+    const box = overlay.querySelector('.modal-content');
+    // The focus goes back here when the modal is answered.
+    const focusBefore = document.activeElement;
 
     // 1-3: title, hidden parts, Cancel button.
     titleEl.textContent = title;
@@ -287,6 +317,11 @@ function openCustomModal(title, message, type, options) {
       pressStartedInBox = false;
     };
     const onKeyDown = (event) => {
+      if (event.key === 'Tab' && !event.isComposing) {
+        event.preventDefault();
+        moveModalFocus(box, event.shiftKey);
+        return;
+      }
       if (event === openingKeyEvent) return;
       if (event.key !== 'Enter' && event.key !== 'Escape') return;
       if (event.isComposing) return;
@@ -332,6 +367,10 @@ function openCustomModal(title, message, type, options) {
       if (overlay.contains(document.activeElement)) document.activeElement.blur();
       hide(overlay);
       modalIsOpen = false;
+      if (focusBefore && focusBefore !== document.body && !overlay.contains(focusBefore)
+        && focusBefore.isConnected && typeof focusBefore.focus === 'function') {
+        focusBefore.focus({ preventScroll: true });
+      }
       resolve(value);
     }
   });
