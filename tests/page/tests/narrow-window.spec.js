@@ -72,6 +72,7 @@ for (const size of NARROW) {
     expect(await boxInWindow(page, addBtn), '"Add New Card" starts below the window').toBeNull();
     await wheelAndClick(page, addBtn, '"Add New Card"');
     await expectText(page.locator('#card-editor-title'), 'Add New Card');
+    expect(await boxInWindow(page, page.locator('#card-editor-title')), 'the opened editor is in the window').not.toBeNull();
 
     await wheelAndClick(page, page.locator('#card-question-input'), 'the question field');
     await expect(page.locator('#card-question-input')).toBeFocused();
