@@ -177,6 +177,33 @@ function isModalOpen() {
   return modalIsOpen;
 }
 
+// The controls of the modal's box that Tab stops at, in document order: shown and enabled, and of
+// a radio group only its checked radio (its first one when none is checked).
+function modalTabStops(box) {
+  const controls = Array.from(box.querySelectorAll('button, input, select, textarea'))
+    .filter((control) => !control.disabled && control.getClientRects().length > 0);
+  return controls.filter((control) => {
+    if (control.type !== 'radio' || !control.name) return true;
+    const group = controls.filter((other) => other.type === 'radio' && other.name === control.name);
+    return control === (group.find((radio) => radio.checked) || group[0]);
+  });
+}
+
+// Tab and Shift+Tab go round the modal's own controls; from outside the box they come back in.
+function moveModalFocus(box, backwards) {
+  const stops = modalTabStops(box);
+  if (stops.length === 0) return;
+  const active = document.activeElement;
+  let index = stops.indexOf(active);
+  if (index === -1 && active && active.type === 'radio' && box.contains(active)) {
+    index = stops.findIndex((stop) => stop.type === 'radio' && stop.name === active.name);
+  }
+  let next;
+  if (index === -1) next = backwards ? stops.length - 1 : 0;
+  else next = (index + (backwards ? stops.length - 1 : 1)) % stops.length;
+  stops[next].focus();
+}
+
 function openCustomModal(title, message, type, options) {
   return new Promise((resolve) => {
     const overlay = byId('custom-modal');
@@ -187,6 +214,9 @@ function openCustomModal(title, message, type, options) {
     const pinNote = byId('modal-pin-note');
     const cancelBtn = byId('modal-cancel-btn');
     const okBtn = byId('modal-ok-btn');
+    const box = overlay.querySelector('.modal-content');
+    // The focus goes back here when the modal is answered.
+    const focusBefore = document.activeElement;
 
     // 1-3: title, hidden parts, Cancel button.
     titleEl.textContent = title;
@@ -287,6 +317,11 @@ function openCustomModal(title, message, type, options) {
       pressStartedInBox = false;
     };
     const onKeyDown = (event) => {
+      if (event.key === 'Tab' && !event.isComposing) {
+        event.preventDefault();
+        moveModalFocus(box, event.shiftKey);
+        return;
+      }
       if (event === openingKeyEvent) return;
       if (event.key !== 'Enter' && event.key !== 'Escape') return;
       if (event.isComposing) return;
@@ -332,6 +367,10 @@ function openCustomModal(title, message, type, options) {
       if (overlay.contains(document.activeElement)) document.activeElement.blur();
       hide(overlay);
       modalIsOpen = false;
+      if (focusBefore && focusBefore !== document.body && !overlay.contains(focusBefore)
+        && focusBefore.isConnected && typeof focusBefore.focus === 'function') {
+        focusBefore.focus({ preventScroll: true });
+      }
       resolve(value);
     }
   });
@@ -594,6 +633,10 @@ async function loadStudents() {
     currentStudentId = null;
     select.replaceChildren(makeOption('', 'No Students Available'));
     byId('cards-container').replaceChildren();
+    // The paging bar goes with the list it pages.
+    const pagination = byId('pagination-controls');
+    pagination.replaceChildren();
+    hide(pagination);
     byId('student-subject-list').replaceChildren();
   }
 }
@@ -653,6 +696,15 @@ async function loadSubjects() {
   const subjects = await invokeList('get_subjects', {}, 'Error loading subjects:');
   if (subjects === null) return;
 
+  // A current subject that is gone (deleted from the manager) gives way to all subjects, as if
+  // "All Subjects" had been chosen; the card list is reloaded for it below.
+  const currentSubjectGone = currentSubjectId !== 'all'
+    && !subjects.some((subject) => subject.id === currentSubjectId);
+  if (currentSubjectGone) {
+    currentSubjectId = 'all';
+    currentPage = 1;
+  }
+
   const filter = byId('parent-subject-filter');
   const sidebarList = byId('student-subject-list');
   const managerList = byId('parent-subject-list');
@@ -686,6 +738,7 @@ async function loadSubjects() {
   if (currentMode === 'parent') {
     filter.value = currentSubjectId;
   }
+  if (currentSubjectGone) loadCards();
 
   // A list redrawn while a pass runs stays locked.
   if (isDisplayed(byId('study-session-view')) && !isReviewSession) lockSidebar(true);
@@ -917,6 +970,10 @@ function scrollCardAreaToTop() {
   area.scrollTop = 0;
   const editor = byId('card-editor-view');
   editor.scrollTop = 0;
+  // Where the page itself scrolls (a narrow window in parent mode), an area whose top has
+  // scrolled out above the window is brought back to the window's top edge.
+  const top = area.getBoundingClientRect().top;
+  if (top < 0) window.scrollBy(0, top);
 }
 
 function showCardEditor() {
@@ -1406,15 +1463,27 @@ function makeStatCard(label, value, color) {
   return box;
 }
 
-// "%Y-%m-%d %H:%M:%S" read as local time; other forms as the engine reads them.
+function daysInMonth(year, month) {
+  if (month === 2) {
+    const leap = (year % 4 === 0 && year % 100 !== 0) || year % 400 === 0;
+    return leap ? 29 : 28;
+  }
+  return [4, 6, 9, 11].includes(month) ? 30 : 31;
+}
+
+// "%Y-%m-%d %H:%M:%S" read as local time, or null when the text is no such date and time. Every
+// part must be in range: the date functions would otherwise roll a 13th month or a 25th hour over
+// into another date.
 function parseLocalTimestamp(text) {
   const match = /^(\d{4})-(\d{2})-(\d{2})[ T](\d{2}):(\d{2})(?::(\d{2}))?$/.exec(String(text));
-  if (match) {
-    const date = new Date(Number(match[1]), Number(match[2]) - 1, Number(match[3]),
-      Number(match[4]), Number(match[5]), Number(match[6] || 0));
-    return Number.isNaN(date.getTime()) ? null : date;
-  }
-  const date = new Date(text);
+  if (!match) return null;
+  const [year, month, day, hour, minute, second] = match.slice(1).map((part) => Number(part || 0));
+  if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month)
+    || hour > 23 || minute > 59 || second > 59) return null;
+  const date = new Date(2000, 0, 1);
+  // Set apart, as the constructor reads the years 0 to 99 as 1900 to 1999.
+  date.setFullYear(year, month - 1, day);
+  date.setHours(hour, minute, second, 0);
   return Number.isNaN(date.getTime()) ? null : date;
 }
 

@@ -114,6 +114,36 @@ test('the list: newest first, locale time, question as text, subject filter and 
   await expectText(page.locator('#dashboard-subject-print'), 'All Subjects');
 });
 
+// Stored times as a restored backup may carry them, and how the list shows each (en-US, UTC).
+const STORED_TIMES = [
+  ['2024-13-45 10:00:00', 'as stored'],
+  ['2024-02-31 25:61:00', 'as stored'],
+  ['0000-00-00 00:00:00', 'as stored'],
+  ['2023-02-29 08:00:00', 'as stored'],
+  ['1900-02-29 08:00:00', 'as stored'],
+  ['2024-04-31 08:00:00', 'as stored'],
+  ['2024-01-10 24:00:00', 'as stored'],
+  ['2024-01-10 23:60:00', 'as stored'],
+  ['2024-01-10 23:59:60', 'as stored'],
+  ['2024-02-31T10:00:00Z', 'as stored'],
+  ['2024-02-29 23:59:59', '2/29/2024, 11:59 PM'],
+  ['2000-02-29 00:00:00', '2/29/2000, 12:00 AM'],
+  ['2024-12-31 13:07:00', '12/31/2024, 1:07 PM'],
+  ['0050-06-01 09:30:00', '6/1/50, 9:30 AM'],
+];
+
+test('a stored time that is no real date is shown as stored; real dates in the locale form', async ({ app, page }) => {
+  const ui = new Ui(page);
+  await seedTimedAttempts(app, STORED_TIMES.map(([at]) => ({ card: 'loose', ok: true, at })));
+  await ui.openAsParent(app);
+  await openReport(page);
+  const sid = app.callsOf('get_dashboard_data')[0].args.studentId;
+  const stored = (await app.invoke('get_dashboard_data', { studentId: sid, subjectId: null })).map((a) => a.timestamp);
+  expect([...stored].sort()).toEqual(STORED_TIMES.map(([at]) => at).sort());
+  const shown = Object.fromEntries(STORED_TIMES.map(([at, form]) => [at, form === 'as stored' ? at : form]));
+  await expect.poll(() => entries(page)).toEqual(stored.map((at) => ['Correct', shown[at], 'Loose card']));
+});
+
 test('no attempts: 0, 0, 0% and the empty text; Escape and the shade leave the report open', async ({ app, page }) => {
   const ui = new Ui(page);
   await addStudent(app, 'Ola');

@@ -195,6 +195,84 @@ test.describe('the themed modal', () => {
     expect(app.callsOf('update_pin')).toEqual([]);
   });
 
+  // Each modal: how it is opened from the page, the control that has the focus first, the keys
+  // pressed with the control each one must reach, the first and last of its controls (where Tab
+  // and Shift+Tab lead when the focus has left them), how it is answered, and the control that
+  // has the focus afterwards.
+  const focusCases = [
+    {
+      name: 'prompt',
+      open: async (page, ui) => { await page.locator('#add-student-btn').click(); await ui.modal('Add Student'); },
+      first: 'modal-input',
+      keys: [['Tab', 'modal-cancel-btn'], ['Tab', 'modal-ok-btn'], ['Tab', 'modal-input'], ['Shift+Tab', 'modal-ok-btn'],
+        ['Shift+Tab', 'modal-cancel-btn'], ['Shift+Tab', 'modal-input'], ['Shift+Tab', 'modal-ok-btn']],
+      ends: ['modal-input', 'modal-ok-btn'],
+      answer: (ui) => ui.escape(),
+      after: 'add-student-btn',
+    },
+    {
+      name: 'confirm',
+      open: async (page, ui) => { await page.locator('#delete-student-btn').click(); await ui.modal('Delete Student'); },
+      first: 'modal-ok-btn',
+      keys: [['Tab', 'modal-cancel-btn'], ['Tab', 'modal-ok-btn'], ['Shift+Tab', 'modal-cancel-btn'], ['Shift+Tab', 'modal-ok-btn']],
+      ends: ['modal-cancel-btn', 'modal-ok-btn'],
+      answer: (ui) => ui.cancel(),
+      after: 'delete-student-btn',
+    },
+    {
+      name: 'alert',
+      open: async (page, ui) => {
+        await page.locator('#add-card-btn').click();
+        await page.locator('#save-card-btn').click();
+        await ui.modal('Warning', 'Please fill out the question field.');
+      },
+      first: 'modal-ok-btn',
+      keys: [['Tab', 'modal-ok-btn'], ['Shift+Tab', 'modal-ok-btn']],
+      ends: ['modal-ok-btn', 'modal-ok-btn'],
+      answer: (ui) => ui.enter(),
+      after: 'save-card-btn',
+    },
+    {
+      name: 'radio, opened by the answer of a confirm',
+      open: async (page, ui) => {
+        await page.locator('#update-pin-btn').click();
+        await ui.modal('Parent Settings');
+        await ui.enter();
+        await ui.modal('PIN Length');
+      },
+      first: 'modal-ok-btn',
+      keys: [['Tab', 'modal-radio-0'], ['ArrowDown', 'modal-radio-1'], ['Tab', 'modal-cancel-btn'], ['Tab', 'modal-ok-btn'],
+        ['Tab', 'modal-radio-1'], ['Shift+Tab', 'modal-ok-btn'], ['Shift+Tab', 'modal-cancel-btn']],
+      ends: ['modal-radio-1', 'modal-ok-btn'],
+      answer: (ui) => ui.escape(),
+      after: 'update-pin-btn',
+    },
+  ];
+  for (const c of focusCases) {
+    test(`Tab and Shift+Tab stay inside an open ${c.name}; the focus goes back when it closes`, async ({ app, page }) => {
+      await addStudent(app, 'Ola');
+      const ui = new Ui(page);
+      await ui.openAsParent(app);
+      await expect(page.locator('#student-select option', { hasText: 'Ola' })).toHaveCount(1);
+      await c.open(page, ui);
+      await expect(page.locator(`#${c.first}`)).toBeFocused();
+      for (const [key, id] of c.keys) {
+        await page.keyboard.press(key);
+        await expect(page.locator(`#${id}`), `${key} reaches #${id}`).toBeFocused();
+      }
+      // A click on the box's text takes the focus off its controls; the keys bring it back.
+      for (const [key, id] of [['Tab', c.ends[0]], ['Shift+Tab', c.ends[1]]]) {
+        await page.locator('#modal-title').click();
+        await expect(page.locator('#custom-modal .modal-content :focus')).toHaveCount(0);
+        await page.keyboard.press(key);
+        await expect(page.locator(`#${id}`), `${key} from the box's text reaches #${id}`).toBeFocused();
+      }
+      await c.answer(ui);
+      await ui.expectClosed();
+      await expect(page.locator(`#${c.after}`)).toBeFocused();
+    });
+  }
+
   test('a modal opened over the report lies above it', async ({ app, page }) => {
     const ui = new Ui(page);
     await addStudent(app, 'Ola');

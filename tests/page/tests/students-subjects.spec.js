@@ -102,6 +102,21 @@ test('deleting the current student picks the first remaining one by name; the la
   expect(await app.invoke('get_students')).toEqual([]);
 });
 
+test('deleting the last student while the list has pages hides the paging bar with the list', async ({ app, page }) => {
+  const ui = new Ui(page);
+  const ola = await addStudent(app, 'Ola');
+  for (let i = 1; i <= 11; i += 1) await addCard(app, ola, { question: `Card ${i}`, answer: 'a' });
+  await ui.openAsParent(app);
+  const bar = page.locator('#pagination-controls');
+  await expect(bar.locator('span')).toHaveText('Page 1 of 2');
+  await page.locator('#delete-student-btn').click();
+  await ui.confirm('Delete Student', undefined);
+  await expect.poll(() => pickerOptions(page)).toEqual([['', 'No Students Available', true]]);
+  await expect(page.locator('#cards-container')).toBeEmpty();
+  await expect(bar).toBeHidden();
+  await expect(bar).toBeEmpty();
+});
+
 test('the placeholder leaves no student: the card list stays, the next mode entry picks the first', async ({ app, page }) => {
   const ui = new Ui(page);
   const ann = await addStudent(app, 'Ann');
@@ -171,6 +186,46 @@ test('subjects: add (unassigned), rename, Assign/Unassign, delete keeps the card
   expect(app.callsOf('delete_subject').map((c) => c.args)).toEqual([{ subjectId: art.id }]);
   const cards = await app.invoke('get_cards', { studentId: sid, subjectId: null });
   expect(cards.map((c) => [c.question, c.subject_id])).toEqual([['Colour wheel?', '']]);
+});
+
+test('deleting the subject under the card filter turns the filter to All Subjects and reloads the list', async ({ app, page }) => {
+  const ui = new Ui(page);
+  const sid = await addStudent(app, 'Sam');
+  const maths = await addSubject(app, 'Maths');
+  await addSubject(app, 'Art');
+  for (let i = 1; i <= 11; i += 1) await addCard(app, sid, { question: `Maths ${i}`, answer: 'a', subjectId: maths });
+  await addCard(app, sid, { question: 'Loose', answer: 'b' });
+  await ui.openAsParent(app);
+  const filter = page.locator('#parent-subject-filter');
+  const pageText = page.locator('#pagination-controls span');
+  await filter.selectOption(maths);
+  await expect(pageText).toHaveText('Page 1 of 2');
+  await page.locator('#pagination-controls button', { hasText: 'Next' }).click();
+  await expect(pageText).toHaveText('Page 2 of 2');
+  await expect(page.locator('.card-item')).toHaveCount(1);
+  const managerRows = page.locator('#parent-subject-list li');
+  const listLoadsBefore = app.callsOf('get_cards').length;
+
+  // Another subject goes: the filter and the list stay as they were.
+  await managerRows.filter({ hasText: 'Art' }).locator('button', { hasText: 'Delete' }).click();
+  await ui.confirm('Delete Subject', undefined);
+  await expect(managerRows.locator('span')).toHaveText(['Maths']);
+  await expect(filter).toHaveValue(maths);
+  await expect(pageText).toHaveText('Page 2 of 2');
+
+  // The filtered subject goes: All Subjects, page 1, every card of the student.
+  await managerRows.filter({ hasText: 'Maths' }).locator('button', { hasText: 'Delete' }).click();
+  await ui.confirm('Delete Subject', undefined);
+  await expect(managerRows).toHaveCount(0);
+  await expect(filter).toHaveValue('all');
+  expect(await filter.evaluate((s) => s.options[s.selectedIndex].textContent)).toBe('All Subjects');
+  await expect(pageText).toHaveText('Page 1 of 2');
+  await expect(page.locator('.card-item')).toHaveCount(10);
+  await page.locator('#pagination-controls button', { hasText: 'Next' }).click();
+  await expect(pageText).toHaveText('Page 2 of 2');
+  await expect(page.locator('.card-item')).toHaveCount(2);
+  expect(app.callsOf('get_cards').slice(listLoadsBefore).map((c) => c.args), 'only the two loads for all subjects')
+    .toEqual([{ studentId: sid, subjectId: null }, { studentId: sid, subjectId: null }]);
 });
 
 test('student mode: none published shows the all-done text and no start button', async ({ app, page }) => {

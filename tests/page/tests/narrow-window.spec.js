@@ -1,0 +1,140 @@
+// A narrow window (900px wide or less): parent mode is worked with the mouse wheel alone, the card
+// area's box is whole, student mode keeps its fixed panes, and the wide layout never scrolls.
+'use strict';
+const { test, expect } = require('../support/fixtures');
+const { Ui, expectText } = require('../support/ui');
+const { addStudent, addCard } = require('../support/seed');
+
+const NARROW = [{ width: 700, height: 700 }, { width: 900, height: 800 }];
+
+// The element's box lies wholly inside the window (viewport coordinates).
+async function boxInWindow(page, locator) {
+  const box = await locator.boundingBox();
+  const { height, width } = page.viewportSize();
+  if (!box) return null;
+  const inside = box.y >= 0 && box.y + box.height <= height && box.x >= 0 && box.x + box.width <= width;
+  return inside ? box : null;
+}
+
+// Turns the mouse wheel, with the pointer resting over the middle of the window, until the whole
+// element is in the window; each turn must move it. Returns its box.
+async function wheelTo(page, locator, name) {
+  const { width, height } = page.viewportSize();
+  await page.mouse.move(Math.round(width / 2), Math.round(height * 0.6));
+  for (let turn = 0; turn < 80; turn += 1) {
+    const inside = await boxInWindow(page, locator);
+    if (inside) return inside;
+    const box = await locator.boundingBox();
+    expect(box, `${name} is laid out`).not.toBeNull();
+    await page.mouse.wheel(0, box.y < 0 ? -120 : 120);
+    await expect.poll(async () => (await locator.boundingBox()).y,
+      { message: `the wheel should move ${name} toward the window` }).not.toBe(box.y);
+  }
+  throw new Error(`the wheel never brought ${name} into the window`);
+}
+
+// Clicks the middle of a box that is in the window, after checking that the element itself is
+// what lies there (nothing covers it), so no automatic scrolling is involved.
+async function clickAt(page, locator, box, name) {
+  const x = box.x + box.width / 2;
+  const y = box.y + box.height / 2;
+  const hit = await locator.evaluate((el, [px, py]) => el.contains(document.elementFromPoint(px, py)), [x, y]);
+  expect(hit, `${name} is what lies under the pointer`).toBe(true);
+  await page.mouse.click(x, y);
+}
+
+async function wheelAndClick(page, locator, name) {
+  const box = await wheelTo(page, locator, name);
+  await clickAt(page, locator, box, name);
+}
+
+// The card area's box ends inside the grid's bottom padding: its bottom border and corners show.
+async function cardAreaWhole(page) {
+  return page.evaluate(() => {
+    const main = document.getElementById('main-content');
+    const area = document.getElementById('card-management-area').getBoundingClientRect();
+    const gridBottom = main.getBoundingClientRect().bottom - parseFloat(getComputedStyle(main).paddingBottom);
+    return area.bottom <= gridBottom + 0.5 && area.bottom <= document.documentElement.scrollHeight - window.scrollY;
+  });
+}
+
+for (const size of NARROW) {
+  test(`${size.width}x${size.height}, parent mode: add a card, edit one and page with the wheel alone`, async ({ app, page }) => {
+    const sid = await addStudent(app, 'Ola');
+    for (let i = 1; i <= 11; i += 1) await addCard(app, sid, { question: `Stored ${String(i).padStart(2, '0')}`, answer: 'a' });
+    await page.setViewportSize(size);
+    const ui = new Ui(page);
+    await ui.openAsParent(app);
+    await expect(page.locator('.card-item')).toHaveCount(10);
+    expect(await cardAreaWhole(page), 'the card area box is whole').toBe(true);
+
+    const addBtn = page.locator('#add-card-btn');
+    expect(await boxInWindow(page, addBtn), '"Add New Card" starts below the window').toBeNull();
+    await wheelAndClick(page, addBtn, '"Add New Card"');
+    await expectText(page.locator('#card-editor-title'), 'Add New Card');
+    expect(await boxInWindow(page, page.locator('#card-editor-title')), 'the opened editor is in the window').not.toBeNull();
+
+    await wheelAndClick(page, page.locator('#card-question-input'), 'the question field');
+    await expect(page.locator('#card-question-input')).toBeFocused();
+    await page.keyboard.type('Typed in a narrow window');
+    await wheelAndClick(page, page.locator('#card-answer-input'), 'the answer field');
+    await expect(page.locator('#card-answer-input')).toBeFocused();
+    await page.keyboard.type('Yes');
+    await wheelAndClick(page, page.locator('#save-card-btn'), '"Save Card"');
+    await expect(page.locator('#card-editor-view')).toBeHidden();
+    expect(app.callsOf('create_card').map((c) => c.args)).toEqual([{
+      studentId: sid, subjectId: null, question: 'Typed in a narrow window', answer: 'Yes', choices: null,
+    }]);
+    await expect(page.locator('#pagination-controls span')).toHaveText('Page 1 of 2');
+
+    // The last row of the page, far below the editor's place.
+    const lastRow = page.locator('.card-item').last();
+    const lastQuestion = await lastRow.locator('.card-content').evaluate((e) => e.childNodes[1].textContent.slice(1));
+    await wheelAndClick(page, lastRow.getByRole('button', { name: 'Edit' }), 'the last row\'s "Edit"');
+    await expectText(page.locator('#card-editor-title'), 'Edit Card');
+    await expect(page.locator('#card-question-input')).toHaveValue(lastQuestion);
+    expect(await boxInWindow(page, page.locator('#card-editor-title')), 'the opened editor is in the window').not.toBeNull();
+    expect(await boxInWindow(page, page.locator('#card-question-input')), 'its question field too').not.toBeNull();
+
+    await wheelAndClick(page, page.locator('#pagination-controls').getByRole('button', { name: 'Next' }), '"Next"');
+    await expect(page.locator('#pagination-controls span')).toHaveText('Page 2 of 2');
+    await expect(page.locator('.card-item')).toHaveCount(2);
+    expect(await cardAreaWhole(page), 'the card area box is whole').toBe(true);
+
+    // Back up to the header: leaving parent mode returns to the fixed panes at the top.
+    await wheelAndClick(page, page.locator('#mode-toggle-btn'), 'the mode button');
+    await ui.expectStudentMode();
+    await expect.poll(() => page.evaluate(() => [window.scrollY, getComputedStyle(document.body).overflowY]))
+      .toEqual([0, 'hidden']);
+  });
+
+  test(`${size.width}x${size.height}, student mode: the page keeps still and the card area box is whole`, async ({ app, page }) => {
+    await addStudent(app, 'Ola');
+    await page.setViewportSize(size);
+    const ui = new Ui(page);
+    await ui.openAsStudent(app);
+    await expect(page.locator('#cards-container')).not.toBeEmpty();
+    expect(await page.evaluate(() => [getComputedStyle(document.body).overflowY,
+      document.documentElement.scrollHeight <= window.innerHeight])).toEqual(['hidden', true]);
+    await expect(page.locator('#card-management-area')).toHaveCSS('overflow', 'hidden');
+    await expect(page.locator('#cards-view')).toHaveCSS('overflow-y', 'auto');
+    expect(await cardAreaWhole(page), 'the card area box is whole').toBe(true);
+    const area = await page.locator('#card-management-area').boundingBox();
+    const sidebar = await page.locator('#student-sidebar').boundingBox();
+    expect(area.y, 'the card area stands below the sidebar').toBeGreaterThan(sidebar.y + sidebar.height);
+  });
+}
+
+test('901px, parent mode: the page itself still never scrolls', async ({ app, page }) => {
+  const sid = await addStudent(app, 'Ola');
+  for (let i = 1; i <= 10; i += 1) await addCard(app, sid, { question: `Stored ${i}`, answer: 'a' });
+  await page.setViewportSize({ width: 901, height: 800 });
+  const ui = new Ui(page);
+  await ui.openAsParent(app);
+  await expect(page.locator('.card-item')).toHaveCount(10);
+  expect(await page.evaluate(() => [getComputedStyle(document.body).overflowY, getComputedStyle(document.body).height,
+    document.documentElement.scrollHeight <= window.innerHeight])).toEqual(['hidden', '800px', true]);
+  // The list scrolls inside its own pane.
+  expect(await page.locator('#cards-view').evaluate((e) => [getComputedStyle(e).overflowY, e.scrollHeight > e.clientHeight]))
+    .toEqual(['auto', true]);
+});
