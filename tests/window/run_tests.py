@@ -309,7 +309,9 @@ def sub_invocations_not_sent_by_our_script_are_refused(ctx, driver, home):
         window.webkit.messageHandlers.larkhollow
           .postMessage(JSON.stringify({command: 'get_students', args: {}}))
           .then(v => done({ok: v}), e => done({err: e.message}));""")
-    equal(forged, {"err": "Command get_students not allowed by ACL"}, "forged top-frame invocation")
+    # The channel carries error texts encoded as JSON strings; the bridge script decodes them.
+    refused = json.dumps("Command get_students not allowed by ACL")
+    equal(forged, {"err": refused}, "forged top-frame invocation")
     # A frame inside our page gets no global object, and its messages are refused.
     framed = driver.execute_async("""
         const done = arguments[arguments.length - 1];
@@ -324,7 +326,7 @@ def sub_invocations_not_sent_by_our_script_are_refused(ctx, driver, home):
         };
         frame.src = 'app://localhost/frame.html';
         document.body.appendChild(frame);""")
-    equal(framed, {"has": "undefined", "err": "Command get_students not allowed by ACL"}, "framed invocation")
+    equal(framed, {"has": "undefined", "err": refused}, "framed invocation")
 
 
 def sub_navigation_off_the_local_origin_is_refused(ctx, driver, home):
