@@ -17,26 +17,14 @@ import time
 import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import bridge_tests  # noqa: E402
+from checks import Failure, check, equal  # noqa: E402
 import program  # noqa: E402
 import wd  # noqa: E402
 import x11  # noqa: E402
 
 TITLE = "Larkhollow Lesson Quizzender"
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
-
-
-def equal(actual, expected, what):
-    if actual != expected:
-        raise Failure(f"{what}: expected {expected!r}, got {actual!r}")
 
 
 def user_version(path):
@@ -461,6 +449,7 @@ TESTS = [
     test_icon_files_show_the_window_icon,
     test_windows_resources_compile,
     test_through_webdriver,
+    *bridge_tests.TESTS,
 ]
 
 
