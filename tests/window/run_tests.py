@@ -17,26 +17,14 @@ import time
 import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import bridge_tests  # noqa: E402
+from checks import Failure, check, equal  # noqa: E402
 import program  # noqa: E402
 import wd  # noqa: E402
 import x11  # noqa: E402
 
 TITLE = "Larkhollow Lesson Quizzender"
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
-
-
-def equal(actual, expected, what):
-    if actual != expected:
-        raise Failure(f"{what}: expected {expected!r}, got {actual!r}")
 
 
 def user_version(path):
@@ -309,7 +297,9 @@ def sub_invocations_not_sent_by_our_script_are_refused(ctx, driver, home):
         window.webkit.messageHandlers.larkhollow
           .postMessage(JSON.stringify({command: 'get_students', args: {}}))
           .then(v => done({ok: v}), e => done({err: e.message}));""")
-    equal(forged, {"err": "Command get_students not allowed by ACL"}, "forged top-frame invocation")
+    # The channel carries error texts encoded as JSON strings; the bridge script decodes them.
+    refused = json.dumps("Command get_students not allowed by ACL")
+    equal(forged, {"err": refused}, "forged top-frame invocation")
     # A frame inside our page gets no global object, and its messages are refused.
     framed = driver.execute_async("""
         const done = arguments[arguments.length - 1];
@@ -324,7 +314,7 @@ def sub_invocations_not_sent_by_our_script_are_refused(ctx, driver, home):
         };
         frame.src = 'app://localhost/frame.html';
         document.body.appendChild(frame);""")
-    equal(framed, {"has": "undefined", "err": "Command get_students not allowed by ACL"}, "framed invocation")
+    equal(framed, {"has": "undefined", "err": refused}, "framed invocation")
 
 
 def sub_navigation_off_the_local_origin_is_refused(ctx, driver, home):
@@ -459,6 +449,7 @@ TESTS = [
     test_icon_files_show_the_window_icon,
     test_windows_resources_compile,
     test_through_webdriver,
+    *bridge_tests.TESTS,
 ]
 
 

@@ -1,11 +1,13 @@
 #include "lib/command_host_protocol.h"
 
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "lib/dispatch.h"
 #include "shell/core/caller.h"
 #include "shell/core/invocation.h"
+#include "shell/core/invocation_json.h"
 
 namespace lq::app {
 namespace {
@@ -38,6 +40,11 @@ std::string answer_text(const Json& id, bool ok, Json value) {
 
 }  // namespace
 
+std::string too_deep_line_text() {
+    return "the line nests deeper than " + std::to_string(shell::max_invocation_nesting) +
+           " levels of arrays and objects";
+}
+
 std::string dialog_unavailable_text(std::string_view command) {
     return "Command " + std::string(command) + " cannot show a dialog in the command host";
 }
@@ -55,10 +62,13 @@ void wire_command_host_router(shell::Router& router) {
 
 std::string CommandHostSession::answer_line(std::string_view request_line) {
     const Json null_id;
-    Json request = Json::parse(request_line, nullptr, false);
-    if (request.is_discarded()) {
-        return answer_text(null_id, false, "the line is not valid JSON");
+    auto parsed = shell::parse_invocation_json(request_line);
+    if (!parsed) {
+        return answer_text(null_id, false,
+                           parsed.error() == shell::InvocationJsonError::too_deep ? too_deep_line_text()
+                                                                                  : "the line is not valid JSON");
     }
+    Json request = std::move(parsed).value();
     if (!request.is_object()) {
         return answer_text(null_id, false, "the line is not a JSON object");
     }

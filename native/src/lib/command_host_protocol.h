@@ -3,7 +3,8 @@
 // "id"; each answer is one line {"id": ID, "ok": REPLY} or {"id": ID, "err": TEXT}, the id echoed
 // (null when the request had none). Calls go through the shell's router as from window "main" on
 // the local origin, so built-in names pass the permission check; the dialogs, which the host
-// cannot show, answer an error of their own.
+// cannot show, answer an error of their own. A line that nests arrays and objects deeper than
+// the shell accepts of any invocation is refused unread, with the id unknown (null).
 #pragma once
 
 #include <string>
@@ -13,6 +14,9 @@
 #include "shell/core/state_registry.h"
 
 namespace lq::app {
+
+// The error that answers a line nesting deeper than the shell accepts of any invocation.
+std::string too_deep_line_text();
 
 // The error the dialog built-ins answer in the command host.
 std::string dialog_unavailable_text(std::string_view command);

@@ -4,8 +4,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "lib/command_fixture.h"
@@ -71,6 +73,44 @@ TEST_F(CommandHostProtocol, LinesThatAreNoRequestGetAnErrorAndTheHostGoesOn) {
     EXPECT_EQ(answer(R"({"id":10,"cmd":"get_students","args":{}})"), R"({"id":10,"ok":[]})");
 }
 
+std::string repeat(std::string_view part, std::size_t times) {
+    std::string text;
+    text.reserve(part.size() * times);
+    for (std::size_t i = 0; i < times; ++i) text += part;
+    return text;
+}
+
+// Request lines whose args, id or an ignored member nest `levels` arrays, closed or not.
+std::vector<std::string> deep_lines(std::size_t levels) {
+    const std::string closed = repeat("[", levels) + repeat("]", levels), open = repeat("[", levels);
+    return {
+        R"({"id":1,"cmd":"get_students","args":)" + closed + "}",
+        R"({"id":1,"cmd":"get_students","args":)" + open,
+        R"({"id":1,"cmd":"get_students","args":{},"ignored":)" + closed + "}",
+        R"({"id":1,"cmd":"get_students","args":{},"ignored":)" + open,
+        R"({"cmd":"get_students","args":{},"id":)" + closed + "}",
+        R"({"cmd":"get_students","args":{},"id":)" + open,
+    };
+}
+
+std::string too_deep_answer() { return R"({"id":null,"err":")" + too_deep_line_text() + R"("})"; }
+
+TEST_F(CommandHostProtocol, LinesNestedTooDeepAreRefusedWhereverTheDepthStands) {
+    EXPECT_EQ(too_deep_line_text(), "the line nests deeper than 128 levels of arrays and objects");
+    for (std::size_t levels : {std::size_t{128}, std::size_t{60'000}, std::size_t{1'000'000}}) {
+        for (const auto& line : deep_lines(levels)) {
+            EXPECT_EQ(answer(line), too_deep_answer()) << levels << ": " << line.substr(0, 60);
+            EXPECT_EQ(answer(R"({"id":2,"cmd":"get_students"})"), R"({"id":2,"ok":[]})");
+        }
+    }
+    // The line's own braces are one level: 127 more inside are read.
+    const std::string deepest = repeat("[", 127) + repeat("]", 127);
+    EXPECT_EQ(answer(R"({"id":3,"cmd":"get_students","args":)" + deepest + "}"), R"({"id":3,"ok":[]})");
+    EXPECT_EQ(answer(R"({"cmd":"get_students","id":)" + deepest + "}"), R"({"id":)" + deepest + R"(,"ok":[]})");
+    EXPECT_EQ(answer(R"({"id":4,"cmd":"get_cards","args":{"studentId":)" + repeat("[", 126) + repeat("]", 126) + "}}"),
+              R"({"id":4,"err":"invalid args `studentId` for command `get_cards`: invalid type: sequence, expected a string"})");
+}
+
 // Runs the command-host executable with `args`, feeding `input` on standard input.
 struct HostRun {
     int status = -1;
@@ -108,7 +148,7 @@ HostRun run_host(const std::vector<std::string>& args, const std::string& input)
     close(in[0]);
     close(out[1]);
     close(err[1]);
-    // The inputs are small: the whole text fits the pipe before the host answers.
+    // The answers are small: all of them fit the pipe while the whole input is written.
     (void)!write(in[1], input.data(), input.size());
     close(in[1]);
     run.out = read_all(out[0]);
@@ -148,6 +188,18 @@ TEST(CommandHostExecutable, ServesLinesUntilEndOfInputAndKeepsTheData) {
     run = run_host({db}, "{\"id\":1,\"cmd\":\"get_subjects\",\"args\":{}}\n");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, R"({"id":1,"ok":[{"id":")" + subject + R"(","name":"Math","is_published":false}]})" "\n");
+}
+
+TEST(CommandHostExecutable, AnswersEveryLineNestedAMillionDeepAndGoesOn) {
+    TempFolder folder;
+    std::string input;
+    const auto lines = deep_lines(1'000'000);
+    for (const auto& line : lines) input += line + "\n{\"id\":2,\"cmd\":\"get_subjects\"}\n";
+    const HostRun run = run_host({folder.file("deep.db")}, input);
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::string expected;
+    for (std::size_t i = 0; i < lines.size(); ++i) expected += too_deep_answer() + "\n{\"id\":2,\"ok\":[]}\n";
+    EXPECT_EQ(run.out, expected);
 }
 
 TEST(CommandHostExecutable, StartUpFailuresWriteTheStopMessageAndFail) {

@@ -13,6 +13,18 @@ std::string global_script_interface() {
     if (error !== null && typeof error === 'object' && 'message' in error) return error.message;
     return error;
   }
+  // The native side rejects with its error text encoded as a JSON string, which keeps a text
+  // holding a NUL whole; any other rejection is passed on as its own text.
+  function errorText(error) {
+    var text = String(bareText(error));
+    if (text.charAt(0) === '"') {
+      try {
+        var decoded = JSON.parse(text);
+        if (typeof decoded === 'string') return decoded;
+      } catch (ignored) {}
+    }
+    return text;
+  }
   function invoke(command, args) {
     var text;
     try {
@@ -21,8 +33,9 @@ std::string global_script_interface() {
       return Promise.reject(String(bareText(error)));
     }
     if (!channel) return Promise.reject('the native side is not reachable from this page');
-    return Promise.resolve(channel.postMessage(text)).then(function (reply) { return reply; },
-      function (error) { throw bareText(error); });
+    // A reply arrives as its JSON text: parsed here, its members keep the order they were written in.
+    return Promise.resolve(channel.postMessage(text)).then(function (reply) { return JSON.parse(reply); },
+      function (error) { throw errorText(error); });
   }
   Object.defineProperty(window, 'larkhollow', {
     value: { invoke: invoke },

@@ -14,7 +14,8 @@ inline constexpr std::string_view bridge_handler_name = "larkhollow";
 inline constexpr std::string_view bridge_token_placeholder = "@LQ_BRIDGE_TOKEN@";
 
 // The shell's global script interface: creates `window.larkhollow` with `invoke(command, args)`,
-// a promise resolved with the reply or rejected with the bare error text.
+// a promise resolved with the reply or rejected with the bare error text. The native side answers
+// with JSON text (the reply's, or the error text encoded as a JSON string), which it decodes.
 std::string global_script_interface();
 
 // The dialog extension's part of the object: `dialog.open`, `.save`, `.message`, `.ask`, `.confirm`.

@@ -1,48 +1,55 @@
 #include "shell/webkit/bridge.h"
 
 #include <memory>
+#include <string>
 #include <string_view>
 #include <utility>
 
+#include "shell/core/invocation_json.h"
 #include "shell/core/local_origin.h"
 #include "shell/core/scripts.h"
+#include "shell/webkit/gobject_ptr.h"
 
 namespace lq::shell::webkit {
 namespace {
 
+// The JSON text of `value`. A text that is not valid UTF-8 cannot reach the page as it is: its
+// bad bytes become U+FFFD.
+std::string json_text(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
 // One pending answer to the page. Whatever happens to the invocation, the page's promise is
 // settled exactly once: an invocation dropped without an answer is rejected when this goes.
+// It keeps the message's script context alive, so that an answer given later (after a dialog)
+// is still made in that context.
 class PendingReply {
 public:
-    PendingReply(WebKitScriptMessageReply* reply, JSCContext* json_context, std::string command)
+    PendingReply(WebKitScriptMessageReply* reply, JSCContext* context, std::string command)
         : reply_(webkit_script_message_reply_ref(reply)),
-          json_context_(JSC_CONTEXT(g_object_ref(json_context))),
+          context_(JSC_CONTEXT(g_object_ref(context))),
           command_(std::move(command)) {}
     PendingReply(const PendingReply&) = delete;
     PendingReply& operator=(const PendingReply&) = delete;
     ~PendingReply() {
         if (!answered_) answer(false, Json("Command " + command_ + " was dropped without an answer"));
         webkit_script_message_reply_unref(reply_);
-        g_object_unref(json_context_);
     }
 
     void answer(bool ok, const Json& value) {
         if (answered_) return;
         answered_ = true;
         if (!ok) {
+            // Encoded, the text holds no NUL, which the error message would be cut at.
             const std::string text = value.is_string() ? value.get<std::string>() : value.dump();
-            webkit_script_message_reply_return_error_message(reply_, text.c_str());
+            webkit_script_message_reply_return_error_message(reply_, json_text(Json(text)).c_str());
             return;
         }
-        const std::string json = value.dump(-1, ' ', false, Json::error_handler_t::replace);
-        JSCValue* result = jsc_value_new_from_json(json_context_, json.c_str());
-        webkit_script_message_reply_return_value(reply_, result);
-        g_object_unref(result);
+        GObjectPtr<JSCValue> result(jsc_value_new_string(context_.get(), json_text(value).c_str()));
+        webkit_script_message_reply_return_value(reply_, result.get());
     }
 
 private:
     WebKitScriptMessageReply* reply_;
-    JSCContext* json_context_;
+    GObjectPtr<JSCContext> context_;
     std::string command_;
     bool answered_ = false;
 };
@@ -51,11 +58,27 @@ Responder responder_for(const std::shared_ptr<PendingReply>& pending) {
     return Responder([pending](bool ok, Json value) { pending->answer(ok, value); });
 }
 
+// The message's text as a whole, NULs included (the page sends a string).
+std::string message_text(JSCValue* message) {
+    if (!jsc_value_is_string(message)) return {};
+    GBytes* bytes = jsc_value_to_string_as_bytes(message);
+    if (bytes == nullptr) return {};
+    gsize size = 0;
+    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+    std::string text(data != nullptr ? data : "", data != nullptr ? size : 0);
+    g_bytes_unref(bytes);
+    return text;
+}
+
+std::string too_deep_message_text() {
+    return "invalid invocation: the message nests deeper than " + std::to_string(max_invocation_nesting) +
+           " levels of arrays and objects";
+}
+
 }  // namespace
 
 Bridge::Bridge(Router& router, std::string token, std::string window_label)
-    : router_(router), token_(std::move(token)), window_label_(std::move(window_label)),
-      json_context_(jsc_context_new()) {}
+    : router_(router), token_(std::move(token)), window_label_(std::move(window_label)) {}
 
 void Bridge::attach(WebKitUserContentManager* manager, WebKitWebView* view) {
     view_ = view;
@@ -73,17 +96,17 @@ gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* message, WebKit
 
 void Bridge::receive(JSCValue* message, WebKitScriptMessageReply* reply) {
     // {"token": ..., "command": NAME, "args": VALUE}, as JSON text.
-    Json envelope;
-    if (jsc_value_is_string(message)) {
-        char* text = jsc_value_to_string(message);
-        envelope = Json::parse(text, nullptr, false);
-        g_free(text);
-    }
+    auto parsed = parse_invocation_json(message_text(message));
+    Json envelope = parsed ? std::move(parsed).value() : Json();
     std::string command;
     if (envelope.is_object() && envelope.contains("command") && envelope["command"].is_string()) {
         command = envelope["command"].get<std::string>();
     }
-    auto pending = std::make_shared<PendingReply>(reply, json_context_.get(), command);
+    auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(message), command);
+    if (!parsed && parsed.error() == InvocationJsonError::too_deep) {
+        pending->answer(false, Json(too_deep_message_text()));
+        return;
+    }
     if (command.empty() && !(envelope.is_object() && envelope.contains("command"))) {
         pending->answer(false, Json("invalid invocation: expected a command name and arguments"));
         return;

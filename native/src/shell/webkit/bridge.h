@@ -1,5 +1,11 @@
 // The channel between the page's `window.larkhollow` and the router: each message of the page
 // becomes one invocation, whose answer resolves or rejects the page's promise.
+//
+// On the wire, both directions carry JSON text. The page sends {"token", "command", "args"} as a
+// string; a reply resolves with the reply's JSON text as a string value (the bridge script parses
+// it, so the page sees the members in the order they were written), and an error rejects with
+// the error text encoded as a JSON string (the bridge script decodes it, so a text holding a NUL
+// arrives whole). Every value handed back is made in the context of the message it answers.
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -7,7 +13,6 @@
 #include <string>
 
 #include "shell/core/router.h"
-#include "shell/webkit/gobject_ptr.h"
 
 namespace lq::shell::webkit {
 
@@ -30,7 +35,6 @@ private:
     std::string token_;
     std::string window_label_;
     WebKitWebView* view_ = nullptr;
-    GObjectPtr<JSCContext> json_context_;
 };
 
 }  // namespace lq::shell::webkit
