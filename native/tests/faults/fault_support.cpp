@@ -98,6 +98,16 @@ bool CommandClient::in_transaction() {
     return open && *open;
 }
 
+std::unique_ptr<testing::SqlTrace> CommandClient::trace_statements() {
+    std::unique_ptr<testing::SqlTrace> trace;
+    if (state_ == nullptr) return trace;
+    (void)state_->with_lock([&](db::Connection& connection) -> Expected<bool, std::string> {
+        trace = std::make_unique<testing::SqlTrace>(connection);
+        return true;
+    });
+    return trace;
+}
+
 std::string seed_small_data(CommandClient& client) {
     client.must("setup_pin", {{"pin", "1234"}, {"q1", "Pet?"}, {"a1", "Rex"}, {"q2", "Town?"},
                               {"a2", "Ely"}});

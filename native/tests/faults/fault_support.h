@@ -5,12 +5,14 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
 #include "db/connection.h"
+#include "db/sql_trace.h"
 #include "lib/db_state.h"
 #include "shell/core/state_registry.h"
 
@@ -55,6 +57,9 @@ public:
     std::string query(const std::string& sql);
 
     bool in_transaction();
+
+    // Starts recording the text of every statement the shared connection runs from now on.
+    std::unique_ptr<testing::SqlTrace> trace_statements();
 
 private:
     shell::StateRegistry states_;
