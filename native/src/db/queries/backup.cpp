@@ -109,9 +109,14 @@ Expected<std::string, std::string> import_backup(Connection& connection, const s
     auto replaced = replace_backup_tables(connection, *document);
     release(*document);
     if (!replaced) {
-        auto rolled_back = connection.execute_batch("ROLLBACK;");
-        close_open_transaction(connection);
-        if (!rolled_back) return unexpected(std::move(rolled_back).error().message);
+        // When a write fails (a full disk, an I/O error) SQLite may already have rolled the
+        // whole transaction back by itself: the data is then as it was before BEGIN, and a
+        // ROLLBACK of ours would only fail with "no transaction is active", hiding the cause.
+        if (connection.in_transaction()) {
+            auto rolled_back = connection.execute_batch("ROLLBACK;");
+            close_open_transaction(connection);
+            if (!rolled_back) return unexpected(std::move(rolled_back).error().message);
+        }
         return unexpected(
             "Import failed and was safely rolled back. Your current data is untouched. Error: " +
             replaced.error().message);
