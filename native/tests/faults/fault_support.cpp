@@ -133,9 +133,14 @@ std::string table_snapshot(CommandClient& client) {
         "SELECT 'settings', * FROM settings;");
 }
 
+namespace {
+constexpr int kChildThrew = 5;
+}  // namespace
+
 std::string ChildOutcome::text_or_failure() const {
     if (!ended) return "the child was still running at the deadline";
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return text;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kChildThrew) return "the child threw";
     if (WIFSIGNALED(status)) return "the child ended by signal " + std::to_string(WTERMSIG(status));
     return "the child ended with status " + std::to_string(WEXITSTATUS(status));
 }
@@ -156,7 +161,14 @@ ChildOutcome run_in_child(const std::function<std::string()>& work, std::chrono:
     }
     if (child == 0) {
         close(pipe_fds[0]);
-        const std::string text = work();
+        // Nothing may unwind out of the child into the test that forked it (its scratch
+        // folders would be removed, and the test would go on running in two processes).
+        std::string text;
+        try {
+            text = work();
+        } catch (...) {
+            _exit(kChildThrew);
+        }
         std::size_t sent = 0;
         while (sent < text.size()) {
             const ssize_t n = write(pipe_fds[1], text.data() + sent, text.size() - sent);
