@@ -18,6 +18,7 @@ import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import program  # noqa: E402
+import single_instance  # noqa: E402
 import wd  # noqa: E402
 import x11  # noqa: E402
 
@@ -459,6 +460,7 @@ TESTS = [
     test_icon_files_show_the_window_icon,
     test_windows_resources_compile,
     test_through_webdriver,
+    *single_instance.TESTS,
 ]
 
 

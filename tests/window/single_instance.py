@@ -1,0 +1,218 @@
+"""One running program per data folder: a second start hands over to the running one without
+touching the database, and a kill -9 of the running one leaves the folder free.
+
+Registered in run_tests.py's TESTS; each test takes the shared context `ctx`.
+"""
+import os
+import signal
+import sqlite3
+import subprocess
+
+import program
+import x11
+
+TITLE = "Larkhollow Lesson Quizzender"
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def schema_version(path):
+    try:
+        with sqlite3.connect(f"file:{path}?mode=ro", uri=True) as db:
+            return db.execute("PRAGMA user_version").fetchone()[0]
+    except sqlite3.Error:
+        return None
+
+
+def lock_file(home):
+    return os.path.join(home.app_dir, "instance.lock")
+
+
+def database_files(home):
+    """Every file of the database (the file, and a journal if there is one) with its bytes and
+    modification time, to show that a start left them alone."""
+    found = {}
+    for name in sorted(os.listdir(home.app_dir)):
+        if name.startswith("larkhollow.db"):
+            path = os.path.join(home.app_dir, name)
+            with open(path, "rb") as f:
+                found[name] = (f.read(), os.stat(path).st_mtime_ns)
+    return found
+
+
+def windows_of(pid):
+    out = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)],
+                         capture_output=True, text=True).stdout
+    return out.split()
+
+
+def windows_titled(title):
+    out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"],
+                         capture_output=True, text=True).stdout
+    return out.split()
+
+
+def active_window():
+    return subprocess.run(["xdotool", "getactivewindow"], capture_output=True, text=True).stdout.strip()
+
+
+def is_minimized(window):
+    return "_NET_WM_STATE_HIDDEN" in x11.wm_state(window)
+
+
+def has_open(pid, path):
+    """True when process `pid` has `path` open."""
+    folder = f"/proc/{pid}/fd"
+    try:
+        for fd in os.listdir(folder):
+            try:
+                if os.readlink(os.path.join(folder, fd)) == path:
+                    return True
+            except OSError:
+                pass
+    except OSError:
+        pass
+    return False
+
+
+def start_running(ctx, home):
+    """Starts the program and waits until its window is up and its database is ready."""
+    app = program.Program(ctx["app"], home.env(ctx["env"]))
+    window = x11.find_window(TITLE, timeout=60, alive=app.alive)
+    check(window, f"no window titled {TITLE!r} (exit status {app.process.poll()})")
+    check(x11.wait_until(lambda: os.path.exists(home.database) and schema_version(home.database) == 2, timeout=60),
+          "the database did not reach schema version 2")
+    check(x11.wait_until(lambda: "window x11" in read_note(home), timeout=30),
+          f"the running program left no note of its window: {read_note(home)!r}")
+    return app, window
+
+
+def read_note(home):
+    try:
+        with open(lock_file(home)) as f:
+            return f.read()
+    except OSError:
+        return ""
+
+
+def expect_hand_over(app, how):
+    """The second start ends by itself, normally, saying that the program is already running."""
+    status, err = app.wait(60)
+    check(status is not None, "the second start did not end")
+    check(status == 0, f"the second start ended with status {status}: {err!r}")
+    check(f"{TITLE} is already running on " in err and how in err,
+          f"expected a line saying the program is already running ({how}), got {err!r}")
+
+
+def test_second_start_brings_the_running_window_forward_and_leaves_the_database(ctx):
+    home = program.DataHome()
+    first = second = None
+    try:
+        first, window = start_running(ctx, home)
+        subprocess.run(["xdotool", "windowminimize", "--sync", window], capture_output=True)
+        check(x11.wait_until(lambda: is_minimized(window), timeout=30), "the window could not be minimised")
+        before = database_files(home)
+
+        second = program.Program(ctx["app"], home.env(ctx["env"]))
+        expect_hand_over(second, "its window was brought to the front")
+        check(x11.wait_until(lambda: not is_minimized(window) and active_window() == window, timeout=30),
+              f"the running window was not brought to the front: {x11.wm_state(window)!r}, "
+              f"active {active_window()!r}, expected {window!r}")
+        check(database_files(home) == before, "the second start changed the database files")
+        check(windows_titled(TITLE) == [window], f"windows titled {TITLE!r}: {windows_titled(TITLE)}")
+        check(first.alive(), "the running program ended")
+    finally:
+        for app in (second, first):
+            if app:
+                app.stop()
+        home.remove()
+
+
+def test_second_start_that_cannot_bring_the_window_forward_says_so(ctx):
+    home = program.DataHome()
+    first = second = None
+    try:
+        first, window = start_running(ctx, home)
+        # As on a desktop where no window can be found to bring forward (no X11 window).
+        with open(lock_file(home), "w") as f:
+            f.write("")
+        before = database_files(home)
+
+        second = program.Program(ctx["app"], home.env(ctx["env"]))
+        found = x11.wait_until(lambda: windows_of(second.process.pid) or not second.alive(), timeout=60)
+        check(second.alive() and found, f"the second start showed no message (exit status {second.process.poll()})")
+        message = found[-1]
+        check(x11.window_name(message) == TITLE, f"the message's title is {x11.window_name(message)!r}")
+        check(database_files(home) == before, "the second start changed the database files")
+        x11.key(message, "Return")
+        expect_hand_over(second, "said so in a message")
+        check(database_files(home) == before, "the second start changed the database files")
+        check(first.alive() and windows_titled(TITLE) == [window], "the running program's window is gone")
+    finally:
+        for app in (second, first):
+            if app:
+                app.stop()
+        home.remove()
+
+
+def test_after_kill_nine_of_the_running_program_a_new_start_works(ctx):
+    home = program.DataHome()
+    apps = []
+    try:
+        first, _ = start_running(ctx, home)
+        apps.append(first)
+        first.process.send_signal(signal.SIGKILL)
+        first.process.wait(30)
+
+        second, window = start_running(ctx, home)
+        apps.append(second)
+        # It holds the folder now: a third start hands over to it.
+        third = program.Program(ctx["app"], home.env(ctx["env"]))
+        apps.append(third)
+        expect_hand_over(third, "its window was brought to the front")
+        check(second.alive() and windows_titled(TITLE) == [window], "the new start's window is gone")
+    finally:
+        for app in reversed(apps):
+            app.stop()
+        home.remove()
+
+
+def test_start_while_the_running_program_closes_waits_for_it_and_then_opens(ctx):
+    home = program.DataHome()
+    first = second = None
+    try:
+        first, _ = start_running(ctx, home)
+        # As between closing the window and the end of the process.
+        with open(lock_file(home), "w") as f:
+            f.write("closing\n")
+        second = program.Program(ctx["app"], home.env(ctx["env"]))
+        check(x11.wait_until(lambda: has_open(second.process.pid, lock_file(home)) or not second.alive(),
+                             timeout=60),
+              "the second start did not come to the data folder's lock")
+        if not second.alive():
+            raise Failure(f"the second start ended: {second.wait(10)}")
+        first.process.send_signal(signal.SIGKILL)
+        first.process.wait(30)
+        window = x11.find_window(TITLE, timeout=60, alive=second.alive)
+        check(window and second.alive(), f"the second start opened no window (exit status {second.process.poll()})")
+        check(x11.wait_until(lambda: "window x11" in read_note(home), timeout=30), "the second start holds no lock")
+    finally:
+        for app in (second, first):
+            if app:
+                app.stop()
+        home.remove()
+
+
+TESTS = [
+    test_second_start_brings_the_running_window_forward_and_leaves_the_database,
+    test_second_start_that_cannot_bring_the_window_forward_says_so,
+    test_after_kill_nine_of_the_running_program_a_new_start_works,
+    test_start_while_the_running_program_closes_waits_for_it_and_then_opens,
+]
