@@ -82,16 +82,42 @@ def has_open(pid, path):
     return False
 
 
-def start_running(ctx, home):
-    """Starts the program and waits until its window is up and its database is ready."""
-    app = program.Program(ctx["app"], home.env(ctx["env"]))
+class Folder:
+    """A fresh data folder and the programs started on it; on leaving, every program still
+    running is ended and the folder removed."""
+
+    def __init__(self, ctx):
+        self.ctx = ctx
+        self.home = program.DataHome()
+        self.apps = []
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_):
+        for app in reversed(self.apps):
+            app.stop()
+        self.home.remove()
+
+    def start(self):
+        app = program.Program(self.ctx["app"], self.home.env(self.ctx["env"]))
+        self.apps.append(app)
+        return app
+
+    def start_running(self):
+        """Starts the program and waits until its window is up and its database is ready."""
+        app = self.start()
+        return app, wait_until_running(app, self.home)
+
+
+def wait_until_running(app, home):
     window = x11.find_window(TITLE, timeout=60, alive=app.alive)
     check(window, f"no window titled {TITLE!r} (exit status {app.process.poll()})")
     check(x11.wait_until(lambda: os.path.exists(home.database) and schema_version(home.database) == 2, timeout=60),
           "the database did not reach schema version 2")
     check(x11.wait_until(lambda: "window x11" in read_note(home), timeout=30),
           f"the running program left no note of its window: {read_note(home)!r}")
-    return app, window
+    return window
 
 
 def read_note(home):
@@ -112,102 +138,68 @@ def expect_hand_over(app, how):
 
 
 def test_second_start_brings_the_running_window_forward_and_leaves_the_database(ctx):
-    home = program.DataHome()
-    first = second = None
-    try:
-        first, window = start_running(ctx, home)
+    with Folder(ctx) as folder:
+        first, window = folder.start_running()
         subprocess.run(["xdotool", "windowminimize", "--sync", window], capture_output=True)
         check(x11.wait_until(lambda: is_minimized(window), timeout=30), "the window could not be minimised")
-        before = database_files(home)
+        before = database_files(folder.home)
 
-        second = program.Program(ctx["app"], home.env(ctx["env"]))
-        expect_hand_over(second, "its window was brought to the front")
+        expect_hand_over(folder.start(), "its window was brought to the front")
         check(x11.wait_until(lambda: not is_minimized(window) and active_window() == window, timeout=30),
               f"the running window was not brought to the front: {x11.wm_state(window)!r}, "
               f"active {active_window()!r}, expected {window!r}")
-        check(database_files(home) == before, "the second start changed the database files")
+        check(database_files(folder.home) == before, "the second start changed the database files")
         check(windows_titled(TITLE) == [window], f"windows titled {TITLE!r}: {windows_titled(TITLE)}")
         check(first.alive(), "the running program ended")
-    finally:
-        for app in (second, first):
-            if app:
-                app.stop()
-        home.remove()
 
 
 def test_second_start_that_cannot_bring_the_window_forward_says_so(ctx):
-    home = program.DataHome()
-    first = second = None
-    try:
-        first, window = start_running(ctx, home)
+    with Folder(ctx) as folder:
+        first, window = folder.start_running()
         # As on a desktop where no window can be found to bring forward (no X11 window).
-        with open(lock_file(home), "w") as f:
+        with open(lock_file(folder.home), "w") as f:
             f.write("")
-        before = database_files(home)
+        before = database_files(folder.home)
 
-        second = program.Program(ctx["app"], home.env(ctx["env"]))
+        second = folder.start()
         found = x11.wait_until(lambda: windows_of(second.process.pid) or not second.alive(), timeout=60)
         check(second.alive() and found, f"the second start showed no message (exit status {second.process.poll()})")
         message = found[-1]
         check(x11.window_name(message) == TITLE, f"the message's title is {x11.window_name(message)!r}")
-        check(database_files(home) == before, "the second start changed the database files")
+        check(database_files(folder.home) == before, "the second start changed the database files")
         x11.key(message, "Return")
         expect_hand_over(second, "said so in a message")
-        check(database_files(home) == before, "the second start changed the database files")
+        check(database_files(folder.home) == before, "the second start changed the database files")
         check(first.alive() and windows_titled(TITLE) == [window], "the running program's window is gone")
-    finally:
-        for app in (second, first):
-            if app:
-                app.stop()
-        home.remove()
 
 
 def test_after_kill_nine_of_the_running_program_a_new_start_works(ctx):
-    home = program.DataHome()
-    apps = []
-    try:
-        first, _ = start_running(ctx, home)
-        apps.append(first)
+    with Folder(ctx) as folder:
+        first, _ = folder.start_running()
         first.process.send_signal(signal.SIGKILL)
         first.process.wait(30)
 
-        second, window = start_running(ctx, home)
-        apps.append(second)
+        second, window = folder.start_running()
         # It holds the folder now: a third start hands over to it.
-        third = program.Program(ctx["app"], home.env(ctx["env"]))
-        apps.append(third)
-        expect_hand_over(third, "its window was brought to the front")
+        expect_hand_over(folder.start(), "its window was brought to the front")
         check(second.alive() and windows_titled(TITLE) == [window], "the new start's window is gone")
-    finally:
-        for app in reversed(apps):
-            app.stop()
-        home.remove()
 
 
 def test_start_while_the_running_program_closes_waits_for_it_and_then_opens(ctx):
-    home = program.DataHome()
-    first = second = None
-    try:
-        first, _ = start_running(ctx, home)
+    with Folder(ctx) as folder:
+        first, _ = folder.start_running()
         # As between closing the window and the end of the process.
-        with open(lock_file(home), "w") as f:
+        with open(lock_file(folder.home), "w") as f:
             f.write("closing\n")
-        second = program.Program(ctx["app"], home.env(ctx["env"]))
-        check(x11.wait_until(lambda: has_open(second.process.pid, lock_file(home)) or not second.alive(),
-                             timeout=60),
+        second = folder.start()
+        lock = lock_file(folder.home)
+        check(x11.wait_until(lambda: has_open(second.process.pid, lock) or not second.alive(), timeout=60),
               "the second start did not come to the data folder's lock")
         if not second.alive():
             raise Failure(f"the second start ended: {second.wait(10)}")
         first.process.send_signal(signal.SIGKILL)
         first.process.wait(30)
-        window = x11.find_window(TITLE, timeout=60, alive=second.alive)
-        check(window and second.alive(), f"the second start opened no window (exit status {second.process.poll()})")
-        check(x11.wait_until(lambda: "window x11" in read_note(home), timeout=30), "the second start holds no lock")
-    finally:
-        for app in (second, first):
-            if app:
-                app.stop()
-        home.remove()
+        check(wait_until_running(second, folder.home), "the second start did not open")
 
 
 TESTS = [

@@ -56,12 +56,8 @@ TEST(ExportOutOfSpace, AnswersTheFileErrorAndKeepsTheOlderBackup) {
 
     EXPECT_EQ(answer, "err:" + db::os_error_text(EFBIG));
     EXPECT_EQ(read_bytes(backup), older);
-    int entries = 0;
-    for ([[maybe_unused]] const auto& entry :
-         std::filesystem::directory_iterator(folder.path() / "backups")) {
-        ++entries;
-    }
-    EXPECT_EQ(entries, 1) << "a partial file was left beside the backup";
+    EXPECT_EQ(names_in(folder.path() / "backups"), std::set<std::string>{"backup.json"})
+        << "a partial file was left beside the backup";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -89,6 +90,9 @@ ChildOutcome run_in_child(const std::function<std::string()>& work,
 
 // A reply as one text: "ok:" or "err:" followed by the value (strings without their quotes).
 std::string reply_text(const Reply& reply);
+
+// The names of everything in `folder`.
+std::set<std::string> names_in(const std::filesystem::path& folder);
 
 std::string read_bytes(const std::string& path);
 void write_bytes(const std::string& path, std::string_view bytes);

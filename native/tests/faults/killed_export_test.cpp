@@ -27,12 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::set<std::string> names_in(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
-    return names;
-}
-
 // A name of the export's new files for `target`: "." + target + "." + six letters or digits.
 bool is_new_file_name_of(const std::string& name, const std::string& target) {
     const std::string stem = "." + target + ".";

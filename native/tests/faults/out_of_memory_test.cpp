@@ -132,12 +132,8 @@ TEST_F(OutOfMemory, ExportAnswersOutOfMemoryLeavesNoFileAndKeepsTheLockUsable) {
         EXPECT_EQ(run_with_little_memory(db_path, "export_data", {{"filePath", backup}}, c.room),
                   "err:out of memory\nnext command works\ndata untouched");
         EXPECT_EQ(read_bytes(backup), older);
-        int entries = 0;
-        for ([[maybe_unused]] const auto& entry :
-             std::filesystem::directory_iterator(folder.path() / "backups")) {
-            ++entries;
-        }
-        EXPECT_EQ(entries, 1) << "a partial file was left beside the backup";
+        EXPECT_EQ(names_in(folder.path() / "backups"), std::set<std::string>{"backup.json"})
+            << "a partial file was left beside the backup";
     }
 }
 
