@@ -20,6 +20,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import bridge_tests  # noqa: E402
 from checks import Failure, check, equal  # noqa: E402
 import program  # noqa: E402
+import single_instance  # noqa: E402
 import wd  # noqa: E402
 import x11  # noqa: E402
 
@@ -450,6 +451,7 @@ TESTS = [
     test_windows_resources_compile,
     test_through_webdriver,
     *bridge_tests.TESTS,
+    *single_instance.TESTS,
 ]
 
 

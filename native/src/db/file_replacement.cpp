@@ -1,5 +1,6 @@
 #include "db/file_replacement.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -9,6 +10,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
+#include <string_view>
 #include <utility>
 
 #include "db/os_error.h"
@@ -19,11 +22,13 @@ namespace {
 constexpr int kCreateAttempts = 100;
 // Keeps ".<name>.XXXXXX" within the usual 255-byte limit of a file name.
 constexpr std::size_t kMaxNameInPendingName = 200;
+// The new file's name ends in this many characters of kAlphabet.
+constexpr std::size_t kSuffixLength = 6;
+constexpr std::string_view kAlphabet =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
 std::string random_suffix() {
-    static constexpr char kAlphabet[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    unsigned char bytes[6];
+    unsigned char bytes[kSuffixLength];
     if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
         // The name only has to be unlikely to exist; O_EXCL makes it safe either way.
         timespec now {};
@@ -36,8 +41,33 @@ std::string random_suffix() {
         }
     }
     std::string suffix;
-    for (unsigned char b : bytes) suffix += kAlphabet[b % (sizeof kAlphabet - 1)];
+    for (unsigned char b : bytes) suffix += kAlphabet[b % kAlphabet.size()];
     return suffix;
+}
+
+// True for the name of a new file made for a target whose new files' names begin with `stem`.
+bool is_pending_name(std::string_view name, std::string_view stem) {
+    if (name.size() != stem.size() + kSuffixLength || name.substr(0, stem.size()) != stem) {
+        return false;
+    }
+    return name.substr(stem.size()).find_first_not_of(kAlphabet) == std::string_view::npos;
+}
+
+// Removes what replacements of the same target left in `folder` when they were interrupted
+// (the process killed between making its new file and moving it into place): this user's
+// regular files named `stem` + suffix. Links, folders, other files and other users' files stay.
+// Best effort: what cannot be removed is left, and the replacement goes on.
+void remove_interrupted_replacements(const std::string& folder, std::string_view stem) {
+    const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(folder.c_str()), ::closedir);
+    if (listing == nullptr) return;
+    const int folder_fd = ::dirfd(listing.get());
+    while (const dirent* entry = ::readdir(listing.get())) {
+        if (!is_pending_name(entry->d_name, stem)) continue;
+        struct stat info {};
+        if (::fstatat(folder_fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) continue;
+        ::unlinkat(folder_fd, entry->d_name, 0);
+    }
 }
 
 Unexpected<std::string> os_failure(int error_number) {
@@ -82,9 +112,11 @@ Expected<FileReplacement, std::string> FileReplacement::begin(const std::string&
     const std::string prefix = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
 
+    const std::string stem = "." + name.substr(0, kMaxNameInPendingName) + ".";
+    remove_interrupted_replacements(folder, stem);
+
     for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
-        std::string candidate =
-            prefix + "." + name.substr(0, kMaxNameInPendingName) + "." + random_suffix();
+        std::string candidate = prefix + stem + random_suffix();
         // Mode 0666 lets the umask (and any default ACL) decide, as for any new file.
         UniqueFd fd(::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                            0666));

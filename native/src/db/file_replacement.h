@@ -1,6 +1,8 @@
 // Replacing a file without ever leaving it half written: the new content goes into a fresh
 // file in the same folder, which is moved over the old one only once it is complete and checked.
-// Until then the old file stays untouched; a replacement that is dropped removes its file.
+// Until then the old file stays untouched; a replacement that is dropped removes its file, and
+// one that could not (its process was killed) has its file removed by the next replacement of
+// the same target.
 #pragma once
 
 #include <string>
@@ -13,7 +15,8 @@ namespace lq::db {
 
 class FileReplacement {
 public:
-    // Prepares to replace (or create) `path`. Fails with the OS error text that writing the
+    // Prepares to replace (or create) `path`, first removing the new files that interrupted
+    // replacements of the same target left beside it. Fails with the OS error text that writing the
     // path directly would give where that can be known in advance (a missing folder, a path that
     // is a folder, a file that may not be written), or with the error of creating the new file.
     static Expected<FileReplacement, std::string> begin(const std::string& path);

@@ -5,25 +5,56 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "db/os_error.h"
 #include "db/unique_fd.h"
 #include "db/utf8_check.h"
 
 namespace lq::db {
+namespace {
+
+// Only a regular file is read. Opening anything else can wait without end (a named pipe with
+// nobody writing to it) or have effects of its own (a device), and reading it may never end.
+Expected<void, std::string> refuse_unless_regular(mode_t mode) {
+    if (S_ISREG(mode)) return {};
+    // Reading a folder fails with this error; it is named the same way without opening it.
+    if (S_ISDIR(mode)) return unexpected(os_error_text(EISDIR));
+    const char* kind = S_ISFIFO(mode)  ? "named pipe"
+                       : S_ISSOCK(mode) ? "socket"
+                       : S_ISCHR(mode)  ? "character device"
+                       : S_ISBLK(mode)  ? "block device"
+                                        : "special file";
+    return unexpected("not a regular file (" + std::string(kind) + ")");
+}
+
+}  // namespace
 
 Expected<std::string, std::string> read_utf8_file(const std::string& path) {
     if (path.find('\0') != std::string::npos) return unexpected(os_error_text(EINVAL));
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat named {};
+    if (::stat(path.c_str(), &named) != 0) return unexpected(os_error_text(errno));
+    if (auto regular = refuse_unless_regular(named.st_mode); !regular) {
+        return unexpected(std::move(regular).error());
+    }
+    // O_NONBLOCK: should the path have been swapped for a named pipe since, the open still
+    // returns at once, and the check below refuses it.
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!fd.valid()) return unexpected(os_error_text(errno));
+    struct stat opened {};
+    if (::fstat(fd.get(), &opened) != 0) return unexpected(os_error_text(errno));
+    if (auto regular = refuse_unless_regular(opened.st_mode); !regular) {
+        return unexpected(std::move(regular).error());
+    }
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags == -1 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) == -1) {
+        return unexpected(os_error_text(errno));
+    }
 
     // Read straight into the result; one byte beyond the known size lets the end show up
     // without growing the buffer.
     std::size_t capacity = 8192;
-    struct stat info {};
-    if (::fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-        capacity = static_cast<std::size_t>(info.st_size) + 1;
-    }
+    if (opened.st_size > 0) capacity = static_cast<std::size_t>(opened.st_size) + 1;
     std::string content(capacity, '\0');
     std::size_t used = 0;
     for (;;) {

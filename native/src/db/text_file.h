@@ -8,7 +8,9 @@
 namespace lq::db {
 
 // The file's whole content. Errors: the OS message with its number ("Is a directory (os error
-// 21)"), or "stream did not contain valid UTF-8" when the content is not strict UTF-8.
+// 21)"), "not a regular file (named pipe)" (or socket, character device, block device) for
+// anything else that is not a regular file, which is never opened for reading, or "stream did
+// not contain valid UTF-8" when the content is not strict UTF-8.
 Expected<std::string, std::string> read_utf8_file(const std::string& path);
 
 }  // namespace lq::db

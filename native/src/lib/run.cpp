@@ -59,6 +59,12 @@ void run_with(bool automation) {
 
     auto ran = builder.run(std::move(context));
     if (!ran) stop("error while running the application: " + ran.error());
+    // A start that found the program already running on its data folder has handed over to it
+    // without touching the database; it ends normally, saying so.
+    if (ran->handed_over) {
+        std::fprintf(stderr, "%s\n", ran->handed_over->c_str());
+        std::fflush(stderr);
+    }
     std::exit(EXIT_SUCCESS);
 }
 

@@ -1,8 +1,15 @@
 // Another connection (as another process would) holds the database file locked: a command waits
 // about the busy timeout and answers the engine's text; an import whose COMMIT cannot complete
-// leaves no transaction open, and once the lock is gone the next command sees the old data.
+// leaves no transaction open, and once the lock is gone the next command sees the old data; an
+// answer recorded while another process holds the file is refused and stored under no number.
+#include <poll.h>
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -32,6 +39,66 @@ public:
 
 private:
     sqlite3* db_ = nullptr;
+};
+
+// A child process that holds the database file with an exclusive lock (no other connection
+// may read or write it) from its construction until release().
+class LockHoldingProcess {
+public:
+    explicit LockHoldingProcess(const std::string& path) {
+        int held[2];
+        int release[2];
+        if (pipe(held) != 0 || pipe(release) != 0) {
+            ADD_FAILURE() << "pipe failed";
+            return;
+        }
+        child_ = fork();
+        if (child_ == 0) {
+            close(held[0]);
+            close(release[1]);
+            sqlite3* db = nullptr;
+            if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+                sqlite3_exec(db, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr) != SQLITE_OK) {
+                _exit(3);
+            }
+            if (write(held[1], "H", 1) != 1) _exit(4);
+            // Until the parent closes its end (or ends); then the lock goes with the process.
+            pollfd wait_for{release[0], POLLIN, 0};
+            while (poll(&wait_for, 1, -1) < 0) {
+            }
+            sqlite3_exec(db, "ROLLBACK;", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+            _exit(0);
+        }
+        close(held[1]);
+        close(release[0]);
+        release_ = release[1];
+        pollfd ready{held[0], POLLIN, 0};
+        char byte = 0;
+        held_ = poll(&ready, 1, 60'000) == 1 && read(held[0], &byte, 1) == 1 && byte == 'H';
+        close(held[0]);
+    }
+    ~LockHoldingProcess() { release(); }
+    LockHoldingProcess(const LockHoldingProcess&) = delete;
+    LockHoldingProcess& operator=(const LockHoldingProcess&) = delete;
+
+    bool held() const { return held_; }
+
+    // Lets the child roll back and end, and waits until it has.
+    void release() {
+        if (release_ >= 0) close(release_);
+        release_ = -1;
+        if (child_ > 0) {
+            int status = 0;
+            waitpid(child_, &status, 0);
+            child_ = -1;
+        }
+    }
+
+private:
+    pid_t child_ = -1;
+    int release_ = -1;
+    bool held_ = false;
 };
 
 double seconds_since(std::chrono::steady_clock::time_point start) {
@@ -84,6 +151,39 @@ TEST(LockedDatabase, ImportWhoseCommitFailsLeavesNoTransactionOpen) {
                                  {"cardId", client.query("SELECT id FROM cards LIMIT 1")},
                                  {"isCorrect", false}});
     EXPECT_EQ(client.query("SELECT count(*) FROM attempts"), "2");
+}
+
+TEST(LockedDatabase, AnswerRecordedWhileAnotherProcessHoldsTheFileIsRefusedAndNotNumberedAnew) {
+    ScratchFolder folder;
+    std::string db_path = folder.file("larkhollow.db");
+    CommandClient client(db_path);
+    std::string student = seed_small_data(client);
+    std::string card = client.query("SELECT id FROM cards LIMIT 1");
+    for (int i = 0; i < 2; ++i) {
+        client.must("save_attempt", {{"studentId", student}, {"cardId", card}, {"isCorrect", true}});
+    }
+    ASSERT_EQ(client.query("SELECT max(attempt_number) FROM attempts"), "3");
+    const Json answer = {{"studentId", student}, {"cardId", card}, {"isCorrect", false}};
+
+    {
+        LockHoldingProcess other(db_path);
+        ASSERT_TRUE(other.held());
+        auto trace = client.trace_statements();
+        Reply reply = client.call("save_attempt", answer);
+        EXPECT_FALSE(reply.ok);
+        EXPECT_EQ(reply.value, Json("database is locked"));
+        // The numbering lookup failed, so the insert is never tried: the command waits for the
+        // lock once, not once more for the insert (which, were the lock gone by then, would
+        // store the answer under number 1).
+        const auto& ran = trace->statements();
+        EXPECT_TRUE(std::none_of(ran.begin(), ran.end(), [](const std::string& sql) {
+            return sql.rfind("INSERT", 0) == 0;
+        })) << "an insert was tried after the lookup failed";
+    }
+
+    EXPECT_EQ(client.query("SELECT count(*), max(attempt_number) FROM attempts"), "3|3");
+    client.must("save_attempt", answer);
+    EXPECT_EQ(client.query("SELECT count(*), max(attempt_number) FROM attempts"), "4|4");
 }
 
 }  // namespace

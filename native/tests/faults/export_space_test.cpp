@@ -3,9 +3,6 @@
 #include <errno.h>
 #include <signal.h>
 #include <sys/resource.h>
-#include <sys/types.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -22,35 +19,14 @@ namespace {
 // the reply as "ok:" or "err:" followed by its value's text.
 std::string call_with_file_size_limit(const std::string& db_path, const std::string& command,
                                       const Json& args, rlim_t limit) {
-    int pipe_fds[2];
-    if (pipe(pipe_fds) != 0) return "pipe failed";
-    pid_t child = fork();
-    if (child == -1) return "fork failed";
-    if (child == 0) {
-        close(pipe_fds[0]);
-        signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
-        CommandClient client(db_path);
-        rlimit size_limit{limit, limit};
-        if (setrlimit(RLIMIT_FSIZE, &size_limit) != 0) _exit(3);
-        Reply reply = client.call(command, args);
-        std::string text = (reply.ok ? "ok:" : "err:") +
-                           (reply.value.is_string() ? reply.value.get<std::string>()
-                                                    : reply.value.dump());
-        ssize_t written = write(pipe_fds[1], text.data(), text.size());
-        _exit(written == static_cast<ssize_t>(text.size()) ? 0 : 4);
-    }
-    close(pipe_fds[1]);
-    std::string text;
-    char chunk[4096];
-    ssize_t got = 0;
-    while ((got = read(pipe_fds[0], chunk, sizeof chunk)) > 0) text.append(chunk, got);
-    close(pipe_fds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        return "child failed with status " + std::to_string(status);
-    }
-    return text;
+    return run_in_child([&]() -> std::string {
+               signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
+               CommandClient client(db_path);
+               rlimit size_limit{limit, limit};
+               if (setrlimit(RLIMIT_FSIZE, &size_limit) != 0) return "setrlimit failed";
+               return reply_text(client.call(command, args));
+           })
+        .text_or_failure();
 }
 
 TEST(ExportOutOfSpace, AnswersTheFileErrorAndKeepsTheOlderBackup) {
@@ -80,12 +56,8 @@ TEST(ExportOutOfSpace, AnswersTheFileErrorAndKeepsTheOlderBackup) {
 
     EXPECT_EQ(answer, "err:" + db::os_error_text(EFBIG));
     EXPECT_EQ(read_bytes(backup), older);
-    int entries = 0;
-    for ([[maybe_unused]] const auto& entry :
-         std::filesystem::directory_iterator(folder.path() / "backups")) {
-        ++entries;
-    }
-    EXPECT_EQ(entries, 1) << "a partial file was left beside the backup";
+    EXPECT_EQ(names_in(folder.path() / "backups"), std::set<std::string>{"backup.json"})
+        << "a partial file was left beside the backup";
 }
 
 }  // namespace

@@ -1,8 +1,14 @@
 #include "faults/fault_support.h"
 
+#include <poll.h>
+#include <signal.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -92,6 +98,16 @@ bool CommandClient::in_transaction() {
     return open && *open;
 }
 
+std::unique_ptr<testing::SqlTrace> CommandClient::trace_statements() {
+    std::unique_ptr<testing::SqlTrace> trace;
+    if (state_ == nullptr) return trace;
+    (void)state_->with_lock([&](db::Connection& connection) -> Expected<bool, std::string> {
+        trace = std::make_unique<testing::SqlTrace>(connection);
+        return true;
+    });
+    return trace;
+}
+
 std::string seed_small_data(CommandClient& client) {
     client.must("setup_pin", {{"pin", "1234"}, {"q1", "Pet?"}, {"a1", "Rex"}, {"q2", "Town?"},
                               {"a2", "Ely"}});
@@ -115,6 +131,87 @@ std::string table_snapshot(CommandClient& client) {
         "SELECT 'card', * FROM cards ORDER BY id;"
         "SELECT 'attempt', * FROM attempts ORDER BY id;"
         "SELECT 'settings', * FROM settings;");
+}
+
+namespace {
+constexpr int kChildThrew = 5;
+}  // namespace
+
+std::string ChildOutcome::text_or_failure() const {
+    if (!ended) return "the child was still running at the deadline";
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return text;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kChildThrew) return "the child threw";
+    if (WIFSIGNALED(status)) return "the child ended by signal " + std::to_string(WTERMSIG(status));
+    return "the child ended with status " + std::to_string(WEXITSTATUS(status));
+}
+
+ChildOutcome run_in_child(const std::function<std::string()>& work, std::chrono::seconds deadline) {
+    ChildOutcome outcome;
+    int pipe_fds[2];
+    if (pipe(pipe_fds) != 0) {
+        ADD_FAILURE() << "pipe failed";
+        return outcome;
+    }
+    const pid_t child = fork();
+    if (child == -1) {
+        ADD_FAILURE() << "fork failed";
+        close(pipe_fds[0]);
+        close(pipe_fds[1]);
+        return outcome;
+    }
+    if (child == 0) {
+        close(pipe_fds[0]);
+        // Nothing may unwind out of the child into the test that forked it (its scratch
+        // folders would be removed, and the test would go on running in two processes).
+        std::string text;
+        try {
+            text = work();
+        } catch (...) {
+            _exit(kChildThrew);
+        }
+        std::size_t sent = 0;
+        while (sent < text.size()) {
+            const ssize_t n = write(pipe_fds[1], text.data() + sent, text.size() - sent);
+            if (n <= 0) _exit(4);
+            sent += static_cast<std::size_t>(n);
+        }
+        _exit(0);
+    }
+    close(pipe_fds[1]);
+    const auto give_up_at = std::chrono::steady_clock::now() + deadline;
+    bool open = true;
+    while (open) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            give_up_at - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        pollfd ready{pipe_fds[0], POLLIN, 0};
+        if (poll(&ready, 1, static_cast<int>(left.count())) <= 0) continue;
+        char chunk[4096];
+        const ssize_t got = read(pipe_fds[0], chunk, sizeof chunk);
+        if (got > 0) {
+            outcome.text.append(chunk, static_cast<std::size_t>(got));
+        } else if (got == 0 || errno != EINTR) {
+            open = false;  // the child has ended (or closed its end)
+        }
+    }
+    close(pipe_fds[0]);
+    if (open) kill(child, SIGKILL);
+    waitpid(child, &outcome.status, 0);
+    outcome.ended = !open;
+    return outcome;
+}
+
+std::string reply_text(const Reply& reply) {
+    return (reply.ok ? "ok:" : "err:") +
+           (reply.value.is_string() ? reply.value.get<std::string>() : reply.value.dump());
+}
+
+std::set<std::string> names_in(const std::filesystem::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.insert(entry.path().filename());
+    }
+    return names;
 }
 
 std::string read_bytes(const std::string& path) {

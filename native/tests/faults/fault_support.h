@@ -2,13 +2,18 @@
 // dispatcher on a database file opened the way start-up opens it, and byte-level file helpers.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
 #include "db/connection.h"
+#include "db/sql_trace.h"
 #include "lib/db_state.h"
 #include "shell/core/state_registry.h"
 
@@ -54,6 +59,9 @@ public:
 
     bool in_transaction();
 
+    // Starts recording the text of every statement the shared connection runs from now on.
+    std::unique_ptr<testing::SqlTrace> trace_statements();
+
 private:
     shell::StateRegistry states_;
     app::DbState* state_ = nullptr;
@@ -65,6 +73,26 @@ std::string seed_small_data(CommandClient& client);
 
 // Every row of the four backed-up tables plus the settings row, in a fixed order.
 std::string table_snapshot(CommandClient& client);
+
+// What a child process sent back before it ended, or why nothing came.
+struct ChildOutcome {
+    bool ended = false;   // false: still running at the deadline, and killed then
+    int status = 0;       // as waitpid reports it
+    std::string text;     // everything the child wrote to its pipe
+    // The text when the child ended normally with status 0, else a description of what happened.
+    std::string text_or_failure() const;
+};
+
+// Runs `work` in a forked child, which sends the text it returns back through a pipe and ends
+// with status 0. Waits until the child ends; one still running after `deadline` is killed.
+ChildOutcome run_in_child(const std::function<std::string()>& work,
+                          std::chrono::seconds deadline = std::chrono::seconds(60));
+
+// A reply as one text: "ok:" or "err:" followed by the value (strings without their quotes).
+std::string reply_text(const Reply& reply);
+
+// The names of everything in `folder`.
+std::set<std::string> names_in(const std::filesystem::path& folder);
 
 std::string read_bytes(const std::string& path);
 void write_bytes(const std::string& path, std::string_view bytes);

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <utility>
 
 #include "db/execute.h"
 #include "db/local_time.h"
@@ -12,30 +14,34 @@ namespace {
 
 constexpr const char* kSubmittedAnswer = "Not tracked yet";
 
-// The highest attempt number stored for the pair, or nothing when there is none or the lookup
-// fails in any way (numbering then starts at 1).
-std::optional<std::int64_t> highest_attempt_number(Connection& connection,
-                                                   const std::string& student_id,
-                                                   const std::string& card_id) {
+// The highest attempt number stored for the pair, or nothing when there is none yet (MAX gives
+// NULL) or the stored maximum is not an integer: numbering then starts at 1. A failure of the
+// lookup itself (the database busy past its timeout, a read error) is the operation's error:
+// numbering on without knowing the highest number would store a wrong one.
+Result<std::optional<std::int64_t>> highest_attempt_number(Connection& connection,
+                                                           const std::string& student_id,
+                                                           const std::string& card_id) {
     auto statement = prepare_bound(
         connection, "SELECT MAX(attempt_number) FROM attempts WHERE student_id = ?1 AND card_id = ?2",
         student_id, card_id);
-    if (!statement) return std::nullopt;
+    if (!statement) return unexpected(std::move(statement).error());
     auto row = statement->step();
-    if (!row || !*row) return std::nullopt;
+    if (!row) return unexpected(std::move(row).error());
+    if (!*row) return std::optional<std::int64_t>();
     auto highest = statement->column_int64(0);
-    if (!highest) return std::nullopt;
-    return *highest;
+    if (!highest) return std::optional<std::int64_t>();
+    return std::optional<std::int64_t>(*highest);
 }
 
 }  // namespace
 
 Result<void> insert_attempt(Connection& connection, const std::string& student_id,
                             const std::string& card_id, bool is_correct) {
+    auto highest = highest_attempt_number(connection, student_id, card_id);
+    if (!highest) return unexpected(std::move(highest).error());
     std::int64_t attempt_number = 1;
-    if (auto highest = highest_attempt_number(connection, student_id, card_id);
-        highest && *highest < std::numeric_limits<std::int64_t>::max()) {
-        attempt_number = *highest + 1;
+    if (*highest && **highest < std::numeric_limits<std::int64_t>::max()) {
+        attempt_number = **highest + 1;
     }
     return execute(connection,
                    "INSERT INTO attempts (student_id, card_id, submitted_answer, is_correct, "

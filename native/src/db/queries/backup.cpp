@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <exception>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -52,9 +53,28 @@ void close_open_transaction(Connection& connection) {
     }
 }
 
-}  // namespace
+// The answer to an allocation failure inside either operation; SQLite's own allocation failures
+// come back from the engine with the same words.
+constexpr const char* kOutOfMemory = "out of memory";
 
-Expected<std::string, std::string> export_backup(Connection& connection, const std::string& path) {
+constexpr const char* kRolledBack =
+    "Import failed and was safely rolled back. Your current data is untouched. Error: ";
+
+// Ends an import that failed after BEGIN: rolls its transaction back and answers the
+// rolled-back text with `cause`, or the rollback's own error when that fails. When a write
+// fails (a full disk, an I/O error) SQLite may already have rolled the whole transaction back
+// by itself; the data is then as it was before BEGIN, and a ROLLBACK of ours would only fail
+// with "no transaction is active", hiding the cause.
+Unexpected<std::string> rolled_back(Connection& connection, const std::string& cause) {
+    if (connection.in_transaction()) {
+        auto done = connection.execute_batch("ROLLBACK;");
+        close_open_transaction(connection);
+        if (!done) return unexpected(std::move(done).error().message);
+    }
+    return unexpected(kRolledBack + cause);
+}
+
+Expected<std::string, std::string> export_steps(Connection& connection, const std::string& path) {
     auto tables = read_backup_tables(connection);
     if (!tables) return unexpected(std::move(tables).error().message);
     const RowCounts written = counts_of(*tables);
@@ -62,6 +82,8 @@ Expected<std::string, std::string> export_backup(Connection& connection, const s
     std::string text;
     try {
         text = json::backup_to_pretty_json(*tables);
+    } catch (const std::bad_alloc&) {
+        throw;  // not the writer's own failure: answered as for the whole export
     } catch (const std::exception& failure) {
         return unexpected(std::string(failure.what()));
     }
@@ -90,11 +112,13 @@ Expected<std::string, std::string> export_backup(Connection& connection, const s
             "corrupted."));
     }
 
+    // Made before the file is moved into place, so that nothing is left to fail after it.
+    std::string verified = with_counts("Backup verified! Safe to restore. Includes ", found);
     if (auto done = file->commit(); !done) return unexpected(std::move(done).error());
-    return with_counts("Backup verified! Safe to restore. Includes ", found);
+    return verified;
 }
 
-Expected<std::string, std::string> import_backup(Connection& connection, const std::string& path) {
+Expected<std::string, std::string> import_steps(Connection& connection, const std::string& path) {
     auto text = read_utf8_file(path);
     if (!text) return unexpected("Cannot read file: " + text.error());
     auto document = json::parse_backup(*text);
@@ -108,20 +132,36 @@ Expected<std::string, std::string> import_backup(Connection& connection, const s
 
     auto replaced = replace_backup_tables(connection, *document);
     release(*document);
-    if (!replaced) {
-        auto rolled_back = connection.execute_batch("ROLLBACK;");
-        close_open_transaction(connection);
-        if (!rolled_back) return unexpected(std::move(rolled_back).error().message);
-        return unexpected(
-            "Import failed and was safely rolled back. Your current data is untouched. Error: " +
-            replaced.error().message);
-    }
+    if (!replaced) return rolled_back(connection, replaced.error().message);
 
+    // Made before COMMIT, so that nothing is left to fail once the data is replaced.
+    std::string added_text = with_counts("Import successful! Added ", added);
     if (auto committed = connection.execute_batch("COMMIT;"); !committed) {
         close_open_transaction(connection);
         return unexpected(std::move(committed).error().message);
     }
-    return with_counts("Import successful! Added ", added);
+    return added_text;
+}
+
+}  // namespace
+
+// Running out of memory fails the one operation, not the program: by the time the failure
+// reaches here, everything the operation held is freed (and an unfinished export file removed),
+// and the import's transaction, if one is open, is rolled back; the data is untouched.
+Expected<std::string, std::string> export_backup(Connection& connection, const std::string& path) {
+    try {
+        return export_steps(connection, path);
+    } catch (const std::bad_alloc&) {
+        return unexpected(std::string(kOutOfMemory));
+    }
+}
+
+Expected<std::string, std::string> import_backup(Connection& connection, const std::string& path) {
+    try {
+        return import_steps(connection, path);
+    } catch (const std::bad_alloc&) {
+        return rolled_back(connection, kOutOfMemory);
+    }
 }
 
 }  // namespace lq::db

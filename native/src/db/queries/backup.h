@@ -1,5 +1,6 @@
 // Backup export (with read-back verification) and import (one transaction). Both answer a
-// success text or an error text, never a database error value.
+// success text or an error text, never a database error value; running out of memory is one of
+// their error texts ("out of memory"; for the import inside its rolled-back text), not a throw.
 #pragma once
 
 #include <string>

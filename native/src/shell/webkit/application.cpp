@@ -11,6 +11,7 @@
 #include "shell/webkit/bridge.h"
 #include "shell/webkit/navigation.h"
 #include "shell/webkit/printing.h"
+#include "shell/webkit/single_instance.h"
 #include "shell/webkit/web_context.h"
 
 namespace lq::shell::webkit {
@@ -83,13 +84,22 @@ void Application::register_builtins() {
     }
 }
 
-Expected<void, std::string> Application::run() {
+Expected<RunEnd, std::string> Application::run() {
     // The window's class and the desktop entry's name are the identifier.
     g_set_prgname(context_.identity.identifier.c_str());
     g_set_application_name(context_.identity.display_name.c_str());
     if (!gtk_init_check(nullptr, nullptr)) return unexpected(std::string("cannot open the display"));
 
+    // The data folder is claimed before anything uses it: the web view keeps its storage there
+    // and the setup step opens the database there. A second start goes no further.
     auto data_dir = resolve_app_data_dir(context_.identity.identifier);
+    if (data_dir) {
+        FolderClaim claim = claim_data_folder(*data_dir);
+        if (claim.held_elsewhere) {
+            return RunEnd{hand_over_to_running_instance(*data_dir, context_.identity.display_name)};
+        }
+        instance_lock_ = std::move(claim.lock);
+    }
     web_context_ = make_web_context(data_dir ? std::optional(*data_dir) : std::nullopt, context_.pages, automation_);
     if (automation_) {
         g_signal_connect(web_context_.get(), "automation-started", G_CALLBACK(on_automation_started), this);
@@ -98,7 +108,7 @@ Expected<void, std::string> Application::run() {
     g_idle_add_full(G_PRIORITY_HIGH_IDLE, on_loop_started, this, nullptr);
     gtk_main();
     if (failure_) return unexpected(*failure_);
-    return {};
+    return RunEnd{};
 }
 
 gboolean Application::on_loop_started(gpointer data) {
@@ -169,12 +179,14 @@ Expected<void, std::string> Application::create_window(const WindowConfig& confi
     if (config.visible) {
         gtk_widget_show_all(window_);
         if (config.focus) gtk_widget_grab_focus(GTK_WIDGET(view_));
+        if (instance_lock_) note_window(*instance_lock_, window_);
     }
     return {};
 }
 
 void Application::on_window_destroyed(GtkWidget*, gpointer data) {
     auto* self = static_cast<Application*>(data);
+    if (self->instance_lock_) note_closing(*self->instance_lock_);
     self->window_ = nullptr;
     self->view_ = nullptr;
     gtk_main_quit();

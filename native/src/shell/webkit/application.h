@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/core/instance_lock.h"
 #include "shell/core/manifest.h"
 #include "shell/core/router.h"
 #include "shell/core/state_registry.h"
@@ -26,8 +27,9 @@ public:
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
 
-    // Runs the GTK main loop until the window is closed.
-    Expected<void, std::string> run();
+    // Runs the GTK main loop until the window is closed; first claims the data folder, and
+    // hands over to the program that holds it instead when there is one.
+    Expected<RunEnd, std::string> run();
 
 private:
     static gboolean on_loop_started(gpointer self);
@@ -40,6 +42,8 @@ private:
     void register_builtins();
 
     GeneratedContext context_;
+    // Declared before the shared state so that it is released after it (the database closed).
+    std::optional<InstanceLock> instance_lock_;
     StateRegistry states_;
     Router router_;
     std::vector<Extension> extensions_;

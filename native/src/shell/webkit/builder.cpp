@@ -25,7 +25,7 @@ Builder& Builder::allow_automation(bool allowed) {
     return *this;
 }
 
-Expected<void, std::string> Builder::run(GeneratedContext context) {
+Expected<RunEnd, std::string> Builder::run(GeneratedContext context) {
     Application application(std::move(context), std::move(extensions_), std::move(setup_),
                             std::move(command_handler_), automation_);
     return application.run();

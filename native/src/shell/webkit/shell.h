@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,6 +33,14 @@ struct Extension {
 // Called once on the main thread, after the windows exist and before any invocation is served.
 using SetupStep = std::function<void(AppHandle&)>;
 
+// How a run of the application ended without an error.
+struct RunEnd {
+    // Set when a program already running held the data folder: this start handed over to it
+    // (its window brought to the front, or a message shown) and made no window of its own. Says
+    // which of the two was done.
+    std::optional<std::string> handed_over;
+};
+
 class Builder {
 public:
     Builder& extension(Extension extension);
@@ -40,9 +49,10 @@ public:
     // Test-only builds: lets WebKitWebDriver drive the window.
     Builder& allow_automation(bool allowed);
 
-    // Builds the application and runs the event loop until the window is closed. Returns the
-    // shell's error when it cannot be built or run.
-    Expected<void, std::string> run(GeneratedContext context);
+    // Builds the application and runs the event loop until the window is closed, unless another
+    // process already runs on the same data folder. Returns the shell's error when it cannot be
+    // built or run.
+    Expected<RunEnd, std::string> run(GeneratedContext context);
 
 private:
     std::vector<Extension> extensions_;

@@ -1,0 +1,40 @@
+// One running program per data folder, on the GTK side: claiming the folder before anything
+// (the web view's storage, the database) touches it, leaving where the window is for a later
+// start, and, in a later start, handing over to the running program: its window is brought to
+// the front where the desktop allows it (an X11 window manager that takes _NET_ACTIVE_WINDOW),
+// else a message says that the program is already running.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "shell/core/instance_lock.h"
+
+namespace lq::shell::webkit {
+
+struct FolderClaim {
+    std::optional<InstanceLock> lock;  // held for the life of the process when it was taken
+    bool held_elsewhere = false;       // another running process holds the folder
+};
+
+// Creates `folder` if need be and takes its lock. A holder that is closing is waited for; a
+// lock that cannot be taken at all (an unusable folder) gives neither a lock nor a holder, and
+// the start goes on as before, leaving the folder's own failures to the setup step.
+FolderClaim claim_data_folder(const std::filesystem::path& folder);
+
+// Notes `window` (once shown) in the lock, for a later start to bring it to the front.
+void note_window(InstanceLock& lock, GtkWidget* window);
+
+// Notes that the window is gone and the process is ending: a start now waits for it.
+void note_closing(InstanceLock& lock);
+
+// In a start that found `folder` held: brings the running window to the front, or else shows
+// a message saying that `display_name` is already running and waits until it is dismissed.
+// Returns the line that says which of the two was done.
+std::string hand_over_to_running_instance(const std::filesystem::path& folder,
+                                          const std::string& display_name);
+
+}  // namespace lq::shell::webkit

@@ -1,0 +1,141 @@
+// An import or export that runs out of memory (an address-space limit on a command host process):
+// the operation fails with its own kind of answer ("out of memory"), the data and any older
+// backup are untouched, no partial file is left, and the lock stays usable, so the next command
+// works in the same process under the same limit.
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "faults/command_host_process.h"
+#include "faults/fault_support.h"
+
+namespace lq::faults {
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+constexpr std::size_t kMiB = 1024 * 1024;
+
+// Adds `megabytes` of long cards to the seeded database in one statement.
+void add_bulk_cards(CommandClient& client, const std::string& student, int megabytes) {
+    const int cards = megabytes * 1024 * 1024 / 1000;
+    EXPECT_EQ(client.query("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                           std::to_string(cards) +
+                           ") INSERT INTO cards (id, type, question, accepted_answers, student_id) "
+                           "SELECT 'bulk-' || i, 'text', printf('%.1000c', 'q'), '[\"a\"]', '" +
+                           student + "' FROM n"),
+              "");
+}
+
+std::string snapshot_of(const std::string& db_path) {
+    CommandClient client(db_path);
+    return table_snapshot(client);
+}
+
+// Runs `command` in a fresh command host that may use only `room` bytes more than it uses once
+// started, then get_students in the same process under the same limit; describes both answers
+// and whether the data is as before.
+std::string run_with_little_memory(const std::string& db_path, const std::string& command,
+                                   const Json& args, std::size_t room) {
+    const std::string before = snapshot_of(db_path);
+    std::string outcome;
+    {
+        CommandHostProcess host(db_path);
+        if (!host.call("get_settings").ok) return "the command host did not start";
+        if (!host.limit_address_space(room)) return "the address space could not be limited";
+        outcome = reply_text(host.call(command, args));
+        outcome += host.call("get_students").ok ? "\nnext command works" : "\nnext command fails";
+        const int status = host.finish();
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            outcome += "\nthe command host ended with status " + std::to_string(status);
+        }
+    }
+    return outcome + (snapshot_of(db_path) == before ? "\ndata untouched" : "\ndata changed");
+}
+
+class OutOfMemory : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (kAddressSanitizer) {
+            GTEST_SKIP() << "AddressSanitizer reserves the address space a limit would take away";
+        }
+    }
+};
+
+TEST_F(OutOfMemory, ImportAnswersTheRolledBackTextAndKeepsTheLockUsable) {
+    ScratchFolder folder;
+    const std::string db_path = folder.file("larkhollow.db");
+    const std::string backup = folder.file("big.json");
+    const int megabytes = 32;
+    {
+        CommandClient client(db_path);
+        std::string student = seed_small_data(client);
+        add_bulk_cards(client, student, megabytes);
+        client.must("export_data", {{"filePath", backup}});
+        // The database then differs from the backup, so an import that went through would show.
+        client.must("delete_all_cards", {{"studentId", student}});
+    }
+    ASSERT_GT(std::filesystem::file_size(backup), megabytes * kMiB);
+
+    const struct {
+        const char* what;
+        std::size_t room;
+    } cases[] = {
+        {"less room than the file's text", megabytes / 2 * kMiB},
+        {"room for the text but not for its records", (megabytes + 16) * kMiB},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(run_with_little_memory(db_path, "import_data", {{"filePath", backup}}, c.room),
+                  "err:Import failed and was safely rolled back. Your current data is untouched. "
+                  "Error: out of memory\nnext command works\ndata untouched");
+    }
+}
+
+TEST_F(OutOfMemory, ExportAnswersOutOfMemoryLeavesNoFileAndKeepsTheLockUsable) {
+    ScratchFolder folder;
+    std::filesystem::create_directory(folder.path() / "backups");
+    const std::string db_path = folder.file("larkhollow.db");
+    const std::string backup = (folder.path() / "backups" / "backup.json").string();
+    const int megabytes = 32;
+    std::string older;
+    {
+        CommandClient client(db_path);
+        std::string student = seed_small_data(client);
+        client.must("export_data", {{"filePath", backup}});
+        older = read_bytes(backup);
+        add_bulk_cards(client, student, megabytes);
+    }
+
+    const struct {
+        const char* what;
+        std::size_t room;
+    } cases[] = {
+        {"less room than the tables", megabytes / 2 * kMiB},
+        {"room for the tables but not for the text made of them", (2 * megabytes + 16) * kMiB},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(run_with_little_memory(db_path, "export_data", {{"filePath", backup}}, c.room),
+                  "err:out of memory\nnext command works\ndata untouched");
+        EXPECT_EQ(read_bytes(backup), older);
+        EXPECT_EQ(names_in(folder.path() / "backups"), std::set<std::string>{"backup.json"})
+            << "a partial file was left beside the backup";
+    }
+}
+
+}  // namespace
+}  // namespace lq::faults
