@@ -115,11 +115,8 @@ function makeButton(text, classNames, onClick) {
 
 function makeHint(text) {
   const paragraph = document.createElement('p');
+  paragraph.className = 'list-hint';
   paragraph.textContent = text;
-  paragraph.style.opacity = '0.7';
-  paragraph.style.fontStyle = 'italic';
-  paragraph.style.textAlign = 'center';
-  paragraph.style.marginTop = '2rem';
   return paragraph;
 }
 
@@ -258,24 +255,16 @@ function openCustomModal(title, message, type, options) {
       const entries = Array.isArray(options.radioOptions) ? options.radioOptions : [];
       entries.forEach((entry, index) => {
         const row = document.createElement('div');
-        row.style.marginBottom = '0.5rem';
-        row.style.display = 'flex';
-        row.style.alignItems = 'center';
+        row.className = 'modal-radio-row';
         const radio = document.createElement('input');
         radio.type = 'radio';
         radio.name = 'modal-radio';
         radio.value = entry.value;
         radio.id = 'modal-radio-' + index;
-        radio.style.width = '20px';
-        radio.style.height = '20px';
-        radio.style.marginRight = '0.5rem';
-        radio.style.verticalAlign = 'middle';
         if (index === 0) radio.checked = true;
         const label = document.createElement('label');
         label.htmlFor = radio.id;
         label.textContent = entry.label;
-        label.style.verticalAlign = 'middle';
-        label.style.cursor = 'pointer';
         row.append(radio, label);
         radioGroup.append(row);
       });
@@ -746,13 +735,7 @@ async function loadSubjects() {
 
 function buildSidebarItem(subject, available) {
   const item = document.createElement('li');
-  item.style.display = 'flex';
-  item.style.justifyContent = 'space-between';
-  item.style.alignItems = 'center';
-  item.style.padding = '0.5rem';
-  item.style.marginBottom = '0.5rem';
-  item.style.borderRadius = '4px';
-  item.style.background = 'var(--input-bg)';
+  item.className = 'sidebar-subject';
 
   const name = document.createElement('span');
   name.textContent = subject.name;
@@ -770,41 +753,27 @@ function buildSidebarItem(subject, available) {
         }
         loadSubjects();
       });
-    toggle.style.marginLeft = '0.5rem';
+    toggle.classList.add('sidebar-subject-toggle');
     item.append(toggle);
   } else if (available) {
-    item.style.cursor = 'pointer';
-    const isCurrent = subject.id === currentSubjectId;
-    if (isCurrent) {
-      item.style.background = 'var(--btn-bg)';
-      item.style.color = 'var(--btn-text)';
-    } else {
-      item.style.background = 'var(--input-bg)';
-      item.style.color = 'var(--text-color)';
-      item.addEventListener('mouseenter', () => { item.style.background = 'var(--btn-hover)'; });
-      item.addEventListener('mouseleave', () => { item.style.background = 'var(--input-bg)'; });
-    }
+    item.classList.add('is-selectable');
+    if (subject.id === currentSubjectId) item.classList.add('is-current');
     item.addEventListener('click', () => filterCardsBySubject(subject.id));
   } else {
-    item.style.display = 'none';
+    hide(item);
   }
   return item;
 }
 
 function buildManagerItem(subject) {
   const item = document.createElement('li');
-  item.style.display = 'flex';
-  item.style.justifyContent = 'space-between';
-  item.style.alignItems = 'center';
-  item.style.padding = '0.5rem 0';
-  item.style.borderBottom = '1px solid var(--card-border)';
+  item.className = 'manager-subject';
 
   const name = document.createElement('span');
   name.textContent = subject.name;
 
   const buttons = document.createElement('div');
-  buttons.style.display = 'flex';
-  buttons.style.gap = '0.5rem';
+  buttons.className = 'manager-subject-actions';
   buttons.append(
     makeButton('Edit', 'btn-sm', () => editSubject(subject.id, subject.name)),
     makeButton('Delete', 'btn-sm btn-danger', () => deleteSubject(subject.id)));
@@ -898,14 +867,12 @@ function buildCardRow(card) {
   if (isChoiceCard(card)) {
     const correct = correctChoiceIndex(card.choices);
     const list = document.createElement('div');
-    list.style.fontSize = '0.9rem';
-    list.style.marginTop = '0.5rem';
+    list.className = 'card-choices';
     card.choices.forEach((choice, index) => {
       const line = document.createElement('div');
       if (index === correct) {
         line.textContent = '✓ ' + cleanChoice(choice);
-        line.style.fontWeight = 'bold';
-        line.style.color = 'var(--success-bg)';
+        line.className = 'card-choice-correct';
       } else {
         line.textContent = cleanChoice(choice);
       }
@@ -1158,8 +1125,7 @@ function shuffleCards(cards) {
 
 function lockSidebar(locked) {
   byId('student-subject-list').querySelectorAll('li').forEach((item) => {
-    item.style.pointerEvents = locked ? 'none' : '';
-    item.style.opacity = locked ? '0.5' : '';
+    item.classList.toggle('is-locked', locked);
   });
 }
 
@@ -1282,14 +1248,14 @@ function showStudyResult(isCorrect) {
   const verdict = document.createElement('span');
   if (isCorrect) {
     verdict.textContent = 'Correct!';
-    verdict.style.color = 'var(--success-bg)';
+    verdict.className = 'verdict-correct';
     result.replaceChildren(verdict);
   } else {
     verdict.textContent = 'Incorrect.';
-    verdict.style.color = 'var(--danger-bg)';
+    verdict.className = 'verdict-incorrect';
     const note = document.createElement('span');
     note.textContent = " You'll see this one again later!";
-    note.style.color = 'var(--text-color)';
+    note.className = 'verdict-note';
     result.replaceChildren(verdict, note);
   }
   show(result);
@@ -1449,16 +1415,16 @@ function accuracyPercent(correct, total) {
   return Math.round((correct / total) * 100);
 }
 
-function makeStatCard(label, value, color) {
+// A summary box; `valueClass` colours its value.
+function makeStatCard(label, value, valueClass) {
   const box = document.createElement('div');
   box.className = 'stat-card';
   const labelEl = document.createElement('div');
   labelEl.className = 'label';
   labelEl.textContent = label;
   const valueEl = document.createElement('div');
-  valueEl.className = 'value';
+  valueEl.className = valueClass ? 'value ' + valueClass : 'value';
   valueEl.textContent = String(value);
-  if (color) valueEl.style.color = color;
   box.append(labelEl, valueEl);
   return box;
 }
@@ -1497,29 +1463,21 @@ function formatAttemptTime(timestamp) {
 
 function buildAttemptEntry(attempt) {
   const correct = attempt.is_correct === true;
-  const colour = correct ? 'var(--success-bg)' : 'var(--danger-bg)';
   const entry = document.createElement('div');
-  entry.className = 'dashboard-item';
-  entry.style.borderLeft = '4px solid ' + colour;
+  entry.className = correct ? 'dashboard-item attempt-correct' : 'dashboard-item attempt-incorrect';
 
   const head = document.createElement('div');
-  head.style.display = 'flex';
-  head.style.justifyContent = 'space-between';
-  head.style.alignItems = 'center';
+  head.className = 'attempt-head';
   const status = document.createElement('span');
   status.className = 'attempt-status';
   status.textContent = correct ? 'Correct' : 'Incorrect';
-  status.style.fontWeight = 'bold';
-  status.style.color = colour;
   const time = document.createElement('span');
+  time.className = 'attempt-time';
   time.textContent = formatAttemptTime(attempt.timestamp);
-  time.style.fontSize = '0.8rem';
-  time.style.opacity = '0.7';
   head.append(status, time);
 
   const question = document.createElement('div');
-  question.style.marginTop = '0.5rem';
-  question.style.fontSize = '0.95rem';
+  question.className = 'attempt-question';
   question.textContent = attempt.question ? attempt.question : 'Question text unavailable';
 
   entry.append(head, question);
@@ -1535,8 +1493,8 @@ function renderDashboard() {
   byId('dashboard-summary').replaceChildren(
     makeStatCard('Total Answered', total),
     onlyIncorrect
-      ? makeStatCard('Incorrect', wrong, 'var(--danger-bg)')
-      : makeStatCard('Correct', correct, 'var(--success-bg)'),
+      ? makeStatCard('Incorrect', wrong, 'value-incorrect')
+      : makeStatCard('Correct', correct, 'value-correct'),
     makeStatCard('Accuracy', accuracyPercent(correct, total) + '%'));
 
   const listed = onlyIncorrect
@@ -1546,10 +1504,8 @@ function renderDashboard() {
   list.replaceChildren();
   if (listed.length === 0) {
     const empty = document.createElement('p');
+    empty.className = 'dashboard-empty';
     empty.textContent = 'No study attempts to display.';
-    empty.style.opacity = '0.7';
-    empty.style.fontStyle = 'italic';
-    empty.style.padding = '1rem 0';
     list.append(empty);
   } else {
     listed.forEach((attempt) => list.append(buildAttemptEntry(attempt)));
