@@ -77,6 +77,22 @@ let isSavingCard = false;
 let isCheckingAnswer = false;
 let studyPassToken = 0;
 
+// A mode entry, another student or restored data starts with no subject picked, nothing
+// completed and the first page of the card list.
+function resetSubjectSelection() {
+  currentSubjectId = 'all';
+  completedSubjects = [];
+  currentPage = 1;
+}
+
+// The student picker, the subject lists and the card list, loaded one after another; each
+// loader deals with its own failure.
+async function reloadLists() {
+  await loadStudents();
+  await loadSubjects();
+  await loadCards();
+}
+
 // ===================================================================
 // Small DOM helpers
 // ===================================================================
@@ -424,15 +440,10 @@ async function enterParentMode() {
   // The parent's card list offers no review to the student.
   hide(byId('review-incorrect-btn'));
   hide(byId('start-study-btn'));
-  hide(byId('study-session-view'));
-  show(byId('cards-view'), 'block');
+  showCardList();
   hide(byId('card-editor-view'));
-  currentSubjectId = 'all';
-  completedSubjects = [];
-  currentPage = 1;
-  await loadStudents();
-  await loadSubjects();
-  await loadCards();
+  resetSubjectSelection();
+  await reloadLists();
 }
 
 async function enterStudentMode() {
@@ -441,16 +452,11 @@ async function enterStudentMode() {
   byId('mode-toggle-btn').textContent = 'Parent Mode';
   hideParentOnlyElements();
   leaveStudyPass();
-  hide(byId('study-session-view'));
-  show(byId('cards-view'), 'block');
+  showCardList();
   hide(byId('card-editor-view'));
   closeDashboard();
-  currentSubjectId = 'all';
-  completedSubjects = [];
-  currentPage = 1;
-  await loadStudents();
-  await loadSubjects();
-  await loadCards();
+  resetSubjectSelection();
+  await reloadLists();
 }
 
 async function toggleMode() {
@@ -491,6 +497,13 @@ async function getValidPin(length) {
   }
 }
 
+// The length question, then a valid PIN of that length; null when either is cancelled.
+async function askNewPin() {
+  const length = await getPinLength();
+  if (length === null) return null;
+  return getValidPin(length);
+}
+
 // Asks for two questions with their answers; null when any reply is cancelled or empty.
 async function askSecurityQuestions(firstQuestionMessage, secondQuestionMessage) {
   const q1 = await showPrompt('Security Question 1', firstQuestionMessage);
@@ -506,9 +519,7 @@ async function askSecurityQuestions(firstQuestionMessage, secondQuestionMessage)
 
 async function setupPinFlow() {
   await showAlert('Welcome!', "Let's set up your Parent PIN to secure the app.");
-  const length = await getPinLength();
-  if (length === null) return;
-  const pin = await getValidPin(length);
+  const pin = await askNewPin();
   if (pin === null) return;
   const questions = await askSecurityQuestions(
     "Enter a security question (e.g., First pet's name?):",
@@ -570,9 +581,7 @@ async function recoverPinFlow() {
       await showAlert('Error', 'Incorrect answer.');
       return;
     }
-    const length = await getPinLength();
-    if (length === null) return;
-    const pin = await getValidPin(length);
+    const pin = await askNewPin();
     if (pin === null) return;
     await invoke('update_pin', { pin });
     await showAlert('Success', 'PIN updated successfully! Please login with your new PIN.');
@@ -585,9 +594,7 @@ async function openParentSettings() {
   const changePin = await showConfirm('Parent Settings',
     'Do you want to change your PIN?\n(Click Cancel to change your Security Questions instead.)');
   if (changePin) {
-    const length = await getPinLength();
-    if (length === null) return;
-    const pin = await getValidPin(length);
+    const pin = await askNewPin();
     if (pin === null) return;
     if (!(await invokeOrAlert('Error updating PIN: ', 'update_pin', { pin }))) return;
     await showAlert('Success', 'PIN updated.');
@@ -634,9 +641,7 @@ function onStudentChange() {
   currentStudentId = byId('student-select').value;
   // A pass or a review offer belongs to the student who started it.
   closeStudyPassForStudentChange();
-  currentSubjectId = 'all';
-  completedSubjects = [];
-  currentPage = 1;
+  resetSubjectSelection();
   loadDashboard();
   loadSubjects();
   loadCards();
@@ -672,9 +677,7 @@ async function deleteStudent() {
   if (!(await invokeOrAlert('Error deleting student: ', 'delete_student', { id: currentStudentId }))) return;
   currentStudentId = null;
   byId('student-select').value = '';
-  await loadStudents();
-  await loadSubjects();
-  await loadCards();
+  await reloadLists();
 }
 
 // ===================================================================
@@ -1129,6 +1132,29 @@ function lockSidebar(locked) {
   });
 }
 
+// The card area shows the card list in place of the study view.
+function showCardList() {
+  hide(byId('study-session-view'));
+  show(byId('cards-view'), 'block');
+}
+
+// Shows the first card of a pass over `cards`: a new pass, whose misses are collected for its
+// review and which locks the sidebar, or the review of the last pass's misses.
+function beginStudyPass(cards, review) {
+  studyPassToken += 1;
+  isCheckingAnswer = false;
+  studySessionCards = cards;
+  incorrectReviewCards = [];
+  isReviewSession = review;
+  currentStudyCardIndex = 0;
+  hide(byId('review-incorrect-btn'));
+  hide(byId('cards-view'));
+  show(byId('study-session-view'));
+  if (!review) lockSidebar(true);
+  updateStudyProgress();
+  renderStudyCard();
+}
+
 function withdrawReviewOffer() {
   hide(byId('review-incorrect-btn'));
   incorrectReviewCards = [];
@@ -1153,10 +1179,7 @@ function closeStudyPassForStudentChange() {
   studySessionCards = [];
   currentStudyCardIndex = 0;
   isReviewSession = false;
-  if (passOnScreen) {
-    hide(studyView);
-    show(byId('cards-view'), 'block');
-  }
+  if (passOnScreen) showCardList();
 }
 
 async function startStudySession() {
@@ -1173,18 +1196,7 @@ async function startStudySession() {
     await showAlert('Empty', 'No cards available for this subject.');
     return;
   }
-  studyPassToken += 1;
-  isCheckingAnswer = false;
-  studySessionCards = shuffleCards(cards.slice());
-  incorrectReviewCards = [];
-  isReviewSession = false;
-  currentStudyCardIndex = 0;
-  show(byId('study-session-view'));
-  hide(byId('cards-view'));
-  hide(byId('review-incorrect-btn'));
-  lockSidebar(true);
-  updateStudyProgress();
-  renderStudyCard();
+  beginStudyPass(shuffleCards(cards.slice()), false);
 }
 
 function updateStudyProgress() {
@@ -1312,8 +1324,7 @@ function nextCard() {
 }
 
 async function stopStudySession() {
-  hide(byId('study-session-view'));
-  show(byId('cards-view'), 'block');
+  showCardList();
   lockSidebar(false);
 
   if (!isReviewSession && incorrectReviewCards.length > 0) {
@@ -1340,17 +1351,8 @@ async function completeCurrentSubject() {
 
 function startReviewSession() {
   if (incorrectReviewCards.length === 0) return;
-  studyPassToken += 1;
-  isCheckingAnswer = false;
-  isReviewSession = true;
-  studySessionCards = incorrectReviewCards.slice();
-  incorrectReviewCards = [];
-  currentStudyCardIndex = 0;
-  hide(byId('review-incorrect-btn'));
-  hide(byId('cards-view'));
-  show(byId('study-session-view'));
-  updateStudyProgress();
-  renderStudyCard();
+  // The misses in the order they were missed, without a shuffle.
+  beginStudyPass(incorrectReviewCards.slice(), true);
 }
 
 function handleStudyEnterKey(event) {
@@ -1592,12 +1594,8 @@ async function importData() {
   }
   await showAlert('Success', String(message) + '\n\nReloading data...');
   currentStudentId = null;
-  currentSubjectId = 'all';
-  completedSubjects = [];
-  currentPage = 1;
-  await loadStudents();
-  await loadSubjects();
-  await loadCards();
+  resetSubjectSelection();
+  await reloadLists();
 }
 
 // ===================================================================
