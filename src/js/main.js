@@ -136,6 +136,17 @@ function makeHint(text) {
   return paragraph;
 }
 
+// Replaces the options of a subject drop-down: the first option, then one per subject in reply
+// order (value: id, text: name); the subject of `selectedId`, when given, is selected.
+function fillSubjectOptions(select, firstOption, subjects, selectedId) {
+  select.replaceChildren(firstOption);
+  subjects.forEach((subject) => {
+    const option = makeOption(subject.id, subject.name);
+    if (selectedId && subject.id === selectedId) option.selected = true;
+    select.append(option);
+  });
+}
+
 function selectedOptionText(select) {
   if (!select || select.selectedIndex < 0) return '';
   const option = select.options[select.selectedIndex];
@@ -684,6 +695,11 @@ async function deleteStudent() {
 // Subjects
 // ===================================================================
 
+// Student mode offers a subject that is published and not completed since the last reset.
+function isAvailableSubject(subject) {
+  return subject.is_published === true && !completedSubjects.includes(subject.id);
+}
+
 async function loadSubjects() {
   const subjects = await invokeList('get_subjects', {}, 'Error loading subjects:');
   if (subjects === null) return;
@@ -700,15 +716,12 @@ async function loadSubjects() {
   const filter = byId('parent-subject-filter');
   const sidebarList = byId('student-subject-list');
   const managerList = byId('parent-subject-list');
-  filter.replaceChildren(makeOption('all', 'All Subjects'));
+  fillSubjectOptions(filter, makeOption('all', 'All Subjects'), subjects);
   sidebarList.replaceChildren();
   managerList.replaceChildren();
 
-  const isAvailable = (subject) => subject.is_published === true
-    && !completedSubjects.includes(subject.id);
-
   if (currentMode === 'student') {
-    const available = subjects.filter(isAvailable);
+    const available = subjects.filter(isAvailableSubject);
     const startBtn = byId('start-study-btn');
     if (available.length === 0) {
       hide(startBtn);
@@ -722,8 +735,7 @@ async function loadSubjects() {
   }
 
   subjects.forEach((subject) => {
-    filter.append(makeOption(subject.id, subject.name));
-    sidebarList.append(buildSidebarItem(subject, isAvailable(subject)));
+    sidebarList.append(buildSidebarItem(subject, isAvailableSubject(subject)));
     managerList.append(buildManagerItem(subject));
   });
 
@@ -820,9 +832,7 @@ async function loadCards() {
     hide(pagination);
     const subjects = await invokeList('get_subjects', {}, 'Error loading cards:');
     if (subjects === null) return;
-    const anyAvailable = subjects.some((subject) =>
-      subject.is_published === true && !completedSubjects.includes(subject.id));
-    if (anyAvailable) {
+    if (subjects.some(isAvailableSubject)) {
       container.replaceChildren(makeHint('Select a subject and click "Start Study Session" to begin.'));
     }
     return;
@@ -962,13 +972,7 @@ function showCardEditor() {
 async function populateCardSubjectDropdown(selectedSubjectId) {
   const subjects = await invokeList('get_subjects', {}, 'Error populating subjects:');
   if (subjects === null) return;
-  const select = byId('card-subject-select');
-  select.replaceChildren(makeOption('', 'None'));
-  subjects.forEach((subject) => {
-    const option = makeOption(subject.id, subject.name);
-    if (selectedSubjectId && subject.id === selectedSubjectId) option.selected = true;
-    select.append(option);
-  });
+  fillSubjectOptions(byId('card-subject-select'), makeOption('', 'None'), subjects, selectedSubjectId);
 }
 
 function isTrueFalsePair(choices) {
@@ -1376,16 +1380,12 @@ function handleStudyEnterKey(event) {
 
 async function openDashboard() {
   byId('dashboard-student-name').textContent = selectedOptionText(byId('student-select'));
-  const filter = byId('dashboard-subject-filter');
-  try {
-    const subjects = await invoke('get_subjects', {});
-    filter.replaceChildren(makeOption('all', 'All Subjects'));
-    (Array.isArray(subjects) ? subjects : []).forEach((subject) => {
-      filter.append(makeOption(subject.id, subject.name));
-    });
+  // Without the subjects the filter keeps its options and its selection.
+  const subjects = await invokeList('get_subjects', {}, 'Error loading subjects for dashboard filter:');
+  if (subjects !== null) {
+    const filter = byId('dashboard-subject-filter');
+    fillSubjectOptions(filter, makeOption('all', 'All Subjects'), subjects);
     filter.value = 'all';
-  } catch (error) {
-    console.error('Error loading subjects for dashboard filter:', error);
   }
   show(byId('dashboard-modal'), 'flex');
   loadDashboard();
@@ -1513,9 +1513,16 @@ function renderDashboard() {
     listed.forEach((attempt) => list.append(buildAttemptEntry(attempt)));
   }
 
+  updateIncorrectPrintState(onlyIncorrect, listed.length);
+}
+
+// The print layout's second figure: while only the wrong answers are listed, the body carries
+// `filter-incorrect` and the root holds their count as a CSS string; otherwise the class goes
+// and the count is left as it was.
+function updateIncorrectPrintState(onlyIncorrect, count) {
   if (onlyIncorrect) {
     document.body.classList.add('filter-incorrect');
-    document.documentElement.style.setProperty('--print-incorrect-count', `"${listed.length}"`);
+    document.documentElement.style.setProperty('--print-incorrect-count', `"${count}"`);
   } else {
     document.body.classList.remove('filter-incorrect');
   }
@@ -1524,16 +1531,10 @@ function renderDashboard() {
 function setupIncorrectPrintListener() {
   const toggle = document.querySelector('.filter-toggle input[type="checkbox"]');
   if (!toggle) return;
-  toggle.addEventListener('change', () => {
-    if (toggle.checked) {
-      const shown = Array.from(byId('dashboard-data').querySelectorAll('.dashboard-item'))
-        .filter((entry) => entry.style.display !== 'none').length;
-      document.body.classList.add('filter-incorrect');
-      document.documentElement.style.setProperty('--print-incorrect-count', `"${shown}"`);
-    } else {
-      document.body.classList.remove('filter-incorrect');
-    }
-  });
+  // Counts the entries on show, after the list has been redrawn for the same change.
+  const shownEntries = () => Array.from(byId('dashboard-data').querySelectorAll('.dashboard-item'))
+    .filter((entry) => entry.style.display !== 'none').length;
+  toggle.addEventListener('change', () => updateIncorrectPrintState(toggle.checked, shownEntries()));
 }
 
 async function clearStudentStats() {
