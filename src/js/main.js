@@ -157,6 +157,13 @@ function hasStudent() {
   return currentStudentId !== null && currentStudentId !== undefined && currentStudentId !== '';
 }
 
+// True when a student is current; otherwise the page says so and the action stops.
+async function requireStudent() {
+  if (hasStudent()) return true;
+  await showAlert('Error', 'Please select a student first.');
+  return false;
+}
+
 function subjectArgument() {
   return currentSubjectId === 'all' ? null : currentSubjectId;
 }
@@ -666,10 +673,7 @@ async function addStudent() {
 }
 
 async function editStudent() {
-  if (!hasStudent()) {
-    await showAlert('Error', 'Please select a student first.');
-    return;
-  }
+  if (!(await requireStudent())) return;
   const name = await showPrompt('Edit Student', 'Update student name:',
     { defaultValue: selectedOptionText(byId('student-select')) });
   if (!name) return;
@@ -678,10 +682,7 @@ async function editStudent() {
 }
 
 async function deleteStudent() {
-  if (!hasStudent()) {
-    await showAlert('Error', 'Please select a student first.');
-    return;
-  }
+  if (!(await requireStudent())) return;
   const confirmed = await showConfirm('Delete Student',
     'Are you sure you want to delete this student and all their data? This cannot be undone.');
   if (confirmed !== true) return;
@@ -1056,10 +1057,7 @@ async function saveCard() {
   if (isSavingCard) return;
   isSavingCard = true;
   try {
-    if (!hasStudent()) {
-      await showAlert('Error', 'Please select a student first.');
-      return;
-    }
+    if (!(await requireStudent())) return;
     const { card, warning } = readEditorCard();
     if (warning) {
       await showAlert('Warning', warning);
