@@ -77,6 +77,22 @@ let isSavingCard = false;
 let isCheckingAnswer = false;
 let studyPassToken = 0;
 
+// A mode entry, another student or restored data starts with no subject picked, nothing
+// completed and the first page of the card list.
+function resetSubjectSelection() {
+  currentSubjectId = 'all';
+  completedSubjects = [];
+  currentPage = 1;
+}
+
+// The student picker, the subject lists and the card list, loaded one after another; each
+// loader deals with its own failure.
+async function reloadLists() {
+  await loadStudents();
+  await loadSubjects();
+  await loadCards();
+}
+
 // ===================================================================
 // Small DOM helpers
 // ===================================================================
@@ -115,12 +131,20 @@ function makeButton(text, classNames, onClick) {
 
 function makeHint(text) {
   const paragraph = document.createElement('p');
+  paragraph.className = 'list-hint';
   paragraph.textContent = text;
-  paragraph.style.opacity = '0.7';
-  paragraph.style.fontStyle = 'italic';
-  paragraph.style.textAlign = 'center';
-  paragraph.style.marginTop = '2rem';
   return paragraph;
+}
+
+// Replaces the options of a subject drop-down: the first option, then one per subject in reply
+// order (value: id, text: name); the subject of `selectedId`, when given, is selected.
+function fillSubjectOptions(select, firstOption, subjects, selectedId) {
+  select.replaceChildren(firstOption);
+  subjects.forEach((subject) => {
+    const option = makeOption(subject.id, subject.name);
+    if (selectedId && subject.id === selectedId) option.selected = true;
+    select.append(option);
+  });
 }
 
 function selectedOptionText(select) {
@@ -131,6 +155,13 @@ function selectedOptionText(select) {
 
 function hasStudent() {
   return currentStudentId !== null && currentStudentId !== undefined && currentStudentId !== '';
+}
+
+// True when a student is current; otherwise the page says so and the action stops.
+async function requireStudent() {
+  if (hasStudent()) return true;
+  await showAlert('Error', 'Please select a student first.');
+  return false;
 }
 
 function subjectArgument() {
@@ -258,24 +289,16 @@ function openCustomModal(title, message, type, options) {
       const entries = Array.isArray(options.radioOptions) ? options.radioOptions : [];
       entries.forEach((entry, index) => {
         const row = document.createElement('div');
-        row.style.marginBottom = '0.5rem';
-        row.style.display = 'flex';
-        row.style.alignItems = 'center';
+        row.className = 'modal-radio-row';
         const radio = document.createElement('input');
         radio.type = 'radio';
         radio.name = 'modal-radio';
         radio.value = entry.value;
         radio.id = 'modal-radio-' + index;
-        radio.style.width = '20px';
-        radio.style.height = '20px';
-        radio.style.marginRight = '0.5rem';
-        radio.style.verticalAlign = 'middle';
         if (index === 0) radio.checked = true;
         const label = document.createElement('label');
         label.htmlFor = radio.id;
         label.textContent = entry.label;
-        label.style.verticalAlign = 'middle';
-        label.style.cursor = 'pointer';
         row.append(radio, label);
         radioGroup.append(row);
       });
@@ -435,15 +458,10 @@ async function enterParentMode() {
   // The parent's card list offers no review to the student.
   hide(byId('review-incorrect-btn'));
   hide(byId('start-study-btn'));
-  hide(byId('study-session-view'));
-  show(byId('cards-view'), 'block');
+  showCardList();
   hide(byId('card-editor-view'));
-  currentSubjectId = 'all';
-  completedSubjects = [];
-  currentPage = 1;
-  await loadStudents();
-  await loadSubjects();
-  await loadCards();
+  resetSubjectSelection();
+  await reloadLists();
 }
 
 async function enterStudentMode() {
@@ -452,16 +470,11 @@ async function enterStudentMode() {
   byId('mode-toggle-btn').textContent = 'Parent Mode';
   hideParentOnlyElements();
   leaveStudyPass();
-  hide(byId('study-session-view'));
-  show(byId('cards-view'), 'block');
+  showCardList();
   hide(byId('card-editor-view'));
   closeDashboard();
-  currentSubjectId = 'all';
-  completedSubjects = [];
-  currentPage = 1;
-  await loadStudents();
-  await loadSubjects();
-  await loadCards();
+  resetSubjectSelection();
+  await reloadLists();
 }
 
 async function toggleMode() {
@@ -502,6 +515,13 @@ async function getValidPin(length) {
   }
 }
 
+// The length question, then a valid PIN of that length; null when either is cancelled.
+async function askNewPin() {
+  const length = await getPinLength();
+  if (length === null) return null;
+  return getValidPin(length);
+}
+
 // Asks for two questions with their answers; null when any reply is cancelled or empty.
 async function askSecurityQuestions(firstQuestionMessage, secondQuestionMessage) {
   const q1 = await showPrompt('Security Question 1', firstQuestionMessage);
@@ -517,9 +537,7 @@ async function askSecurityQuestions(firstQuestionMessage, secondQuestionMessage)
 
 async function setupPinFlow() {
   await showAlert('Welcome!', "Let's set up your Parent PIN to secure the app.");
-  const length = await getPinLength();
-  if (length === null) return;
-  const pin = await getValidPin(length);
+  const pin = await askNewPin();
   if (pin === null) return;
   const questions = await askSecurityQuestions(
     "Enter a security question (e.g., First pet's name?):",
@@ -581,9 +599,7 @@ async function recoverPinFlow() {
       await showAlert('Error', 'Incorrect answer.');
       return;
     }
-    const length = await getPinLength();
-    if (length === null) return;
-    const pin = await getValidPin(length);
+    const pin = await askNewPin();
     if (pin === null) return;
     await invoke('update_pin', { pin });
     await showAlert('Success', 'PIN updated successfully! Please login with your new PIN.');
@@ -596,9 +612,7 @@ async function openParentSettings() {
   const changePin = await showConfirm('Parent Settings',
     'Do you want to change your PIN?\n(Click Cancel to change your Security Questions instead.)');
   if (changePin) {
-    const length = await getPinLength();
-    if (length === null) return;
-    const pin = await getValidPin(length);
+    const pin = await askNewPin();
     if (pin === null) return;
     if (!(await invokeOrAlert('Error updating PIN: ', 'update_pin', { pin }))) return;
     await showAlert('Success', 'PIN updated.');
@@ -645,9 +659,7 @@ function onStudentChange() {
   currentStudentId = byId('student-select').value;
   // A pass or a review offer belongs to the student who started it.
   closeStudyPassForStudentChange();
-  currentSubjectId = 'all';
-  completedSubjects = [];
-  currentPage = 1;
+  resetSubjectSelection();
   loadDashboard();
   loadSubjects();
   loadCards();
@@ -661,10 +673,7 @@ async function addStudent() {
 }
 
 async function editStudent() {
-  if (!hasStudent()) {
-    await showAlert('Error', 'Please select a student first.');
-    return;
-  }
+  if (!(await requireStudent())) return;
   const name = await showPrompt('Edit Student', 'Update student name:',
     { defaultValue: selectedOptionText(byId('student-select')) });
   if (!name) return;
@@ -673,24 +682,24 @@ async function editStudent() {
 }
 
 async function deleteStudent() {
-  if (!hasStudent()) {
-    await showAlert('Error', 'Please select a student first.');
-    return;
-  }
+  if (!(await requireStudent())) return;
   const confirmed = await showConfirm('Delete Student',
     'Are you sure you want to delete this student and all their data? This cannot be undone.');
   if (confirmed !== true) return;
   if (!(await invokeOrAlert('Error deleting student: ', 'delete_student', { id: currentStudentId }))) return;
   currentStudentId = null;
   byId('student-select').value = '';
-  await loadStudents();
-  await loadSubjects();
-  await loadCards();
+  await reloadLists();
 }
 
 // ===================================================================
 // Subjects
 // ===================================================================
+
+// Student mode offers a subject that is published and not completed since the last reset.
+function isAvailableSubject(subject) {
+  return subject.is_published === true && !completedSubjects.includes(subject.id);
+}
 
 async function loadSubjects() {
   const subjects = await invokeList('get_subjects', {}, 'Error loading subjects:');
@@ -708,15 +717,12 @@ async function loadSubjects() {
   const filter = byId('parent-subject-filter');
   const sidebarList = byId('student-subject-list');
   const managerList = byId('parent-subject-list');
-  filter.replaceChildren(makeOption('all', 'All Subjects'));
+  fillSubjectOptions(filter, makeOption('all', 'All Subjects'), subjects);
   sidebarList.replaceChildren();
   managerList.replaceChildren();
 
-  const isAvailable = (subject) => subject.is_published === true
-    && !completedSubjects.includes(subject.id);
-
   if (currentMode === 'student') {
-    const available = subjects.filter(isAvailable);
+    const available = subjects.filter(isAvailableSubject);
     const startBtn = byId('start-study-btn');
     if (available.length === 0) {
       hide(startBtn);
@@ -730,8 +736,7 @@ async function loadSubjects() {
   }
 
   subjects.forEach((subject) => {
-    filter.append(makeOption(subject.id, subject.name));
-    sidebarList.append(buildSidebarItem(subject, isAvailable(subject)));
+    sidebarList.append(buildSidebarItem(subject, isAvailableSubject(subject)));
     managerList.append(buildManagerItem(subject));
   });
 
@@ -746,13 +751,7 @@ async function loadSubjects() {
 
 function buildSidebarItem(subject, available) {
   const item = document.createElement('li');
-  item.style.display = 'flex';
-  item.style.justifyContent = 'space-between';
-  item.style.alignItems = 'center';
-  item.style.padding = '0.5rem';
-  item.style.marginBottom = '0.5rem';
-  item.style.borderRadius = '4px';
-  item.style.background = 'var(--input-bg)';
+  item.className = 'sidebar-subject';
 
   const name = document.createElement('span');
   name.textContent = subject.name;
@@ -770,41 +769,27 @@ function buildSidebarItem(subject, available) {
         }
         loadSubjects();
       });
-    toggle.style.marginLeft = '0.5rem';
+    toggle.classList.add('sidebar-subject-toggle');
     item.append(toggle);
   } else if (available) {
-    item.style.cursor = 'pointer';
-    const isCurrent = subject.id === currentSubjectId;
-    if (isCurrent) {
-      item.style.background = 'var(--btn-bg)';
-      item.style.color = 'var(--btn-text)';
-    } else {
-      item.style.background = 'var(--input-bg)';
-      item.style.color = 'var(--text-color)';
-      item.addEventListener('mouseenter', () => { item.style.background = 'var(--btn-hover)'; });
-      item.addEventListener('mouseleave', () => { item.style.background = 'var(--input-bg)'; });
-    }
+    item.classList.add('is-selectable');
+    if (subject.id === currentSubjectId) item.classList.add('is-current');
     item.addEventListener('click', () => filterCardsBySubject(subject.id));
   } else {
-    item.style.display = 'none';
+    hide(item);
   }
   return item;
 }
 
 function buildManagerItem(subject) {
   const item = document.createElement('li');
-  item.style.display = 'flex';
-  item.style.justifyContent = 'space-between';
-  item.style.alignItems = 'center';
-  item.style.padding = '0.5rem 0';
-  item.style.borderBottom = '1px solid var(--card-border)';
+  item.className = 'manager-subject';
 
   const name = document.createElement('span');
   name.textContent = subject.name;
 
   const buttons = document.createElement('div');
-  buttons.style.display = 'flex';
-  buttons.style.gap = '0.5rem';
+  buttons.className = 'manager-subject-actions';
   buttons.append(
     makeButton('Edit', 'btn-sm', () => editSubject(subject.id, subject.name)),
     makeButton('Delete', 'btn-sm btn-danger', () => deleteSubject(subject.id)));
@@ -848,9 +833,7 @@ async function loadCards() {
     hide(pagination);
     const subjects = await invokeList('get_subjects', {}, 'Error loading cards:');
     if (subjects === null) return;
-    const anyAvailable = subjects.some((subject) =>
-      subject.is_published === true && !completedSubjects.includes(subject.id));
-    if (anyAvailable) {
+    if (subjects.some(isAvailableSubject)) {
       container.replaceChildren(makeHint('Select a subject and click "Start Study Session" to begin.'));
     }
     return;
@@ -898,14 +881,12 @@ function buildCardRow(card) {
   if (isChoiceCard(card)) {
     const correct = correctChoiceIndex(card.choices);
     const list = document.createElement('div');
-    list.style.fontSize = '0.9rem';
-    list.style.marginTop = '0.5rem';
+    list.className = 'card-choices';
     card.choices.forEach((choice, index) => {
       const line = document.createElement('div');
       if (index === correct) {
         line.textContent = '✓ ' + cleanChoice(choice);
-        line.style.fontWeight = 'bold';
-        line.style.color = 'var(--success-bg)';
+        line.className = 'card-choice-correct';
       } else {
         line.textContent = cleanChoice(choice);
       }
@@ -992,13 +973,7 @@ function showCardEditor() {
 async function populateCardSubjectDropdown(selectedSubjectId) {
   const subjects = await invokeList('get_subjects', {}, 'Error populating subjects:');
   if (subjects === null) return;
-  const select = byId('card-subject-select');
-  select.replaceChildren(makeOption('', 'None'));
-  subjects.forEach((subject) => {
-    const option = makeOption(subject.id, subject.name);
-    if (selectedSubjectId && subject.id === selectedSubjectId) option.selected = true;
-    select.append(option);
-  });
+  fillSubjectOptions(byId('card-subject-select'), makeOption('', 'None'), subjects, selectedSubjectId);
 }
 
 function isTrueFalsePair(choices) {
@@ -1082,10 +1057,7 @@ async function saveCard() {
   if (isSavingCard) return;
   isSavingCard = true;
   try {
-    if (!hasStudent()) {
-      await showAlert('Error', 'Please select a student first.');
-      return;
-    }
+    if (!(await requireStudent())) return;
     const { card, warning } = readEditorCard();
     if (warning) {
       await showAlert('Warning', warning);
@@ -1158,9 +1130,31 @@ function shuffleCards(cards) {
 
 function lockSidebar(locked) {
   byId('student-subject-list').querySelectorAll('li').forEach((item) => {
-    item.style.pointerEvents = locked ? 'none' : '';
-    item.style.opacity = locked ? '0.5' : '';
+    item.classList.toggle('is-locked', locked);
   });
+}
+
+// The card area shows the card list in place of the study view.
+function showCardList() {
+  hide(byId('study-session-view'));
+  show(byId('cards-view'), 'block');
+}
+
+// Shows the first card of a pass over `cards`: a new pass, whose misses are collected for its
+// review and which locks the sidebar, or the review of the last pass's misses.
+function beginStudyPass(cards, review) {
+  studyPassToken += 1;
+  isCheckingAnswer = false;
+  studySessionCards = cards;
+  incorrectReviewCards = [];
+  isReviewSession = review;
+  currentStudyCardIndex = 0;
+  hide(byId('review-incorrect-btn'));
+  hide(byId('cards-view'));
+  show(byId('study-session-view'));
+  if (!review) lockSidebar(true);
+  updateStudyProgress();
+  renderStudyCard();
 }
 
 function withdrawReviewOffer() {
@@ -1187,10 +1181,7 @@ function closeStudyPassForStudentChange() {
   studySessionCards = [];
   currentStudyCardIndex = 0;
   isReviewSession = false;
-  if (passOnScreen) {
-    hide(studyView);
-    show(byId('cards-view'), 'block');
-  }
+  if (passOnScreen) showCardList();
 }
 
 async function startStudySession() {
@@ -1207,18 +1198,7 @@ async function startStudySession() {
     await showAlert('Empty', 'No cards available for this subject.');
     return;
   }
-  studyPassToken += 1;
-  isCheckingAnswer = false;
-  studySessionCards = shuffleCards(cards.slice());
-  incorrectReviewCards = [];
-  isReviewSession = false;
-  currentStudyCardIndex = 0;
-  show(byId('study-session-view'));
-  hide(byId('cards-view'));
-  hide(byId('review-incorrect-btn'));
-  lockSidebar(true);
-  updateStudyProgress();
-  renderStudyCard();
+  beginStudyPass(shuffleCards(cards.slice()), false);
 }
 
 function updateStudyProgress() {
@@ -1282,14 +1262,14 @@ function showStudyResult(isCorrect) {
   const verdict = document.createElement('span');
   if (isCorrect) {
     verdict.textContent = 'Correct!';
-    verdict.style.color = 'var(--success-bg)';
+    verdict.className = 'verdict-correct';
     result.replaceChildren(verdict);
   } else {
     verdict.textContent = 'Incorrect.';
-    verdict.style.color = 'var(--danger-bg)';
+    verdict.className = 'verdict-incorrect';
     const note = document.createElement('span');
     note.textContent = " You'll see this one again later!";
-    note.style.color = 'var(--text-color)';
+    note.className = 'verdict-note';
     result.replaceChildren(verdict, note);
   }
   show(result);
@@ -1346,8 +1326,7 @@ function nextCard() {
 }
 
 async function stopStudySession() {
-  hide(byId('study-session-view'));
-  show(byId('cards-view'), 'block');
+  showCardList();
   lockSidebar(false);
 
   if (!isReviewSession && incorrectReviewCards.length > 0) {
@@ -1374,17 +1353,8 @@ async function completeCurrentSubject() {
 
 function startReviewSession() {
   if (incorrectReviewCards.length === 0) return;
-  studyPassToken += 1;
-  isCheckingAnswer = false;
-  isReviewSession = true;
-  studySessionCards = incorrectReviewCards.slice();
-  incorrectReviewCards = [];
-  currentStudyCardIndex = 0;
-  hide(byId('review-incorrect-btn'));
-  hide(byId('cards-view'));
-  show(byId('study-session-view'));
-  updateStudyProgress();
-  renderStudyCard();
+  // The misses in the order they were missed, without a shuffle.
+  beginStudyPass(incorrectReviewCards.slice(), true);
 }
 
 function handleStudyEnterKey(event) {
@@ -1408,16 +1378,12 @@ function handleStudyEnterKey(event) {
 
 async function openDashboard() {
   byId('dashboard-student-name').textContent = selectedOptionText(byId('student-select'));
-  const filter = byId('dashboard-subject-filter');
-  try {
-    const subjects = await invoke('get_subjects', {});
-    filter.replaceChildren(makeOption('all', 'All Subjects'));
-    (Array.isArray(subjects) ? subjects : []).forEach((subject) => {
-      filter.append(makeOption(subject.id, subject.name));
-    });
+  // Without the subjects the filter keeps its options and its selection.
+  const subjects = await invokeList('get_subjects', {}, 'Error loading subjects for dashboard filter:');
+  if (subjects !== null) {
+    const filter = byId('dashboard-subject-filter');
+    fillSubjectOptions(filter, makeOption('all', 'All Subjects'), subjects);
     filter.value = 'all';
-  } catch (error) {
-    console.error('Error loading subjects for dashboard filter:', error);
   }
   show(byId('dashboard-modal'), 'flex');
   loadDashboard();
@@ -1449,16 +1415,16 @@ function accuracyPercent(correct, total) {
   return Math.round((correct / total) * 100);
 }
 
-function makeStatCard(label, value, color) {
+// A summary box; `valueClass` colours its value.
+function makeStatCard(label, value, valueClass) {
   const box = document.createElement('div');
   box.className = 'stat-card';
   const labelEl = document.createElement('div');
   labelEl.className = 'label';
   labelEl.textContent = label;
   const valueEl = document.createElement('div');
-  valueEl.className = 'value';
+  valueEl.className = valueClass ? 'value ' + valueClass : 'value';
   valueEl.textContent = String(value);
-  if (color) valueEl.style.color = color;
   box.append(labelEl, valueEl);
   return box;
 }
@@ -1497,29 +1463,21 @@ function formatAttemptTime(timestamp) {
 
 function buildAttemptEntry(attempt) {
   const correct = attempt.is_correct === true;
-  const colour = correct ? 'var(--success-bg)' : 'var(--danger-bg)';
   const entry = document.createElement('div');
-  entry.className = 'dashboard-item';
-  entry.style.borderLeft = '4px solid ' + colour;
+  entry.className = correct ? 'dashboard-item attempt-correct' : 'dashboard-item attempt-incorrect';
 
   const head = document.createElement('div');
-  head.style.display = 'flex';
-  head.style.justifyContent = 'space-between';
-  head.style.alignItems = 'center';
+  head.className = 'attempt-head';
   const status = document.createElement('span');
   status.className = 'attempt-status';
   status.textContent = correct ? 'Correct' : 'Incorrect';
-  status.style.fontWeight = 'bold';
-  status.style.color = colour;
   const time = document.createElement('span');
+  time.className = 'attempt-time';
   time.textContent = formatAttemptTime(attempt.timestamp);
-  time.style.fontSize = '0.8rem';
-  time.style.opacity = '0.7';
   head.append(status, time);
 
   const question = document.createElement('div');
-  question.style.marginTop = '0.5rem';
-  question.style.fontSize = '0.95rem';
+  question.className = 'attempt-question';
   question.textContent = attempt.question ? attempt.question : 'Question text unavailable';
 
   entry.append(head, question);
@@ -1535,8 +1493,8 @@ function renderDashboard() {
   byId('dashboard-summary').replaceChildren(
     makeStatCard('Total Answered', total),
     onlyIncorrect
-      ? makeStatCard('Incorrect', wrong, 'var(--danger-bg)')
-      : makeStatCard('Correct', correct, 'var(--success-bg)'),
+      ? makeStatCard('Incorrect', wrong, 'value-incorrect')
+      : makeStatCard('Correct', correct, 'value-correct'),
     makeStatCard('Accuracy', accuracyPercent(correct, total) + '%'));
 
   const listed = onlyIncorrect
@@ -1546,18 +1504,23 @@ function renderDashboard() {
   list.replaceChildren();
   if (listed.length === 0) {
     const empty = document.createElement('p');
+    empty.className = 'dashboard-empty';
     empty.textContent = 'No study attempts to display.';
-    empty.style.opacity = '0.7';
-    empty.style.fontStyle = 'italic';
-    empty.style.padding = '1rem 0';
     list.append(empty);
   } else {
     listed.forEach((attempt) => list.append(buildAttemptEntry(attempt)));
   }
 
+  updateIncorrectPrintState(onlyIncorrect, listed.length);
+}
+
+// The print layout's second figure: while only the wrong answers are listed, the body carries
+// `filter-incorrect` and the root holds their count as a CSS string; otherwise the class goes
+// and the count is left as it was.
+function updateIncorrectPrintState(onlyIncorrect, count) {
   if (onlyIncorrect) {
     document.body.classList.add('filter-incorrect');
-    document.documentElement.style.setProperty('--print-incorrect-count', `"${listed.length}"`);
+    document.documentElement.style.setProperty('--print-incorrect-count', `"${count}"`);
   } else {
     document.body.classList.remove('filter-incorrect');
   }
@@ -1566,16 +1529,10 @@ function renderDashboard() {
 function setupIncorrectPrintListener() {
   const toggle = document.querySelector('.filter-toggle input[type="checkbox"]');
   if (!toggle) return;
-  toggle.addEventListener('change', () => {
-    if (toggle.checked) {
-      const shown = Array.from(byId('dashboard-data').querySelectorAll('.dashboard-item'))
-        .filter((entry) => entry.style.display !== 'none').length;
-      document.body.classList.add('filter-incorrect');
-      document.documentElement.style.setProperty('--print-incorrect-count', `"${shown}"`);
-    } else {
-      document.body.classList.remove('filter-incorrect');
-    }
-  });
+  // Counts the entries on show, after the list has been redrawn for the same change.
+  const shownEntries = () => Array.from(byId('dashboard-data').querySelectorAll('.dashboard-item'))
+    .filter((entry) => entry.style.display !== 'none').length;
+  toggle.addEventListener('change', () => updateIncorrectPrintState(toggle.checked, shownEntries()));
 }
 
 async function clearStudentStats() {
@@ -1636,12 +1593,8 @@ async function importData() {
   }
   await showAlert('Success', String(message) + '\n\nReloading data...');
   currentStudentId = null;
-  currentSubjectId = 'all';
-  completedSubjects = [];
-  currentPage = 1;
-  await loadStudents();
-  await loadSubjects();
-  await loadCards();
+  resetSubjectSelection();
+  await reloadLists();
 }
 
 // ===================================================================

@@ -264,3 +264,34 @@ test('a student change reloads the report data while hidden; the name line chang
   await openReport(page);
   await expectText(page.locator('#dashboard-student-name'), 'Ben');
 });
+
+test('opening with a failed subject list: console line, the filter keeps its options and choice, the report loads', async ({ app, page }) => {
+  const ui = new Ui(page);
+  const sid = await addStudent(app, 'Ola');
+  const maths = await addSubject(app, 'Maths');
+  const inMaths = await addCard(app, sid, { question: 'Maths Q', answer: 'a', subjectId: maths });
+  const loose = await addCard(app, sid, { question: 'Loose Q', answer: 'b' });
+  await addAttempts(app, sid, inMaths, 1, 0);
+  await addAttempts(app, sid, loose, 0, 1);
+  await ui.openAsParent(app);
+  await openReport(page);
+  await page.locator('#dashboard-subject-filter').selectOption(maths);
+  await expect.poll(() => entries(page)).toEqual([['Correct', expect.any(String), 'Maths Q']]);
+  await page.locator('#close-dashboard-btn').click();
+
+  // A subject added meanwhile cannot reach the filter while the list fails.
+  await addSubject(app, 'Art');
+  app.failNext('get_subjects', 'disk on fire');
+  const before = app.calls.length;
+  await openReport(page);
+  await expect.poll(() => app.calls.slice(before).map((c) => [c.cmd, c.args])).toEqual([
+    ['get_subjects', {}],
+    ['get_dashboard_data', { studentId: sid, subjectId: maths }],
+  ]);
+  const filterOptions = page.locator('#dashboard-subject-filter option').evaluateAll((os) => os.map((o) => [o.value, o.textContent]));
+  expect(await filterOptions).toEqual([['all', 'All Subjects'], [maths, 'Maths']]);
+  await expect(page.locator('#dashboard-subject-filter')).toHaveValue(maths);
+  await expect.poll(() => summary(page)).toEqual([['Total Answered', '1'], ['Correct', '1'], ['Accuracy', '100%']]);
+  expect(app.consoleLines.some((l) => l.includes('Error loading subjects for dashboard filter:') && l.includes('disk on fire'))).toBe(true);
+  await ui.expectNoModal();
+});
