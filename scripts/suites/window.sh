@@ -69,7 +69,7 @@ export DISPLAY=":$display"
 
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 wm_pid=$!
-# Wait until the window manager owns the screen; the tests of maximising and focus need it.
+# Wait until the window manager owns the screen; the maximised-window test needs it.
 started=$SECONDS
 until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
   if ! kill -0 "$wm_pid" 2>/dev/null || [ $((SECONDS - started)) -ge "$start_deadline" ]; then
