@@ -1,22 +1,25 @@
-// Fuzzes argument extraction and dispatch on a fresh in-memory database, opened through the real
-// start-up open and migrations and seeded with a few rows of known ids. One input is up to eight
-// lines, each a command name, a tab, and the argument payload (JSON when it parses, raw bytes
-// otherwise); the commands run in order on the same database. Checks, besides the sanitizers:
+// Fuzzes argument extraction and dispatch. Every input runs on a fresh in-memory database: a copy
+// of one seeded with a few rows of known ids, each opened through the real start-up open and
+// migrations (seeded_database.h). One input is up to eight lines, each a command name, a tab, and
+// the argument payload (JSON when it parses, raw bytes otherwise); the commands run in order on the
+// same database. Checks, besides the sanitizers:
 //   - a known name is handled and answered exactly once; an unknown one is neither;
 //   - an error answer is a JSON string, and no command fails by an exception;
 //   - no command leaves a transaction open.
 // A `filePath` argument is pointed into a scratch folder of this process, so the fuzzer never
-// touches other files; export and import can still meet each other there. The three commands
-// that store a PIN or security answers are left out: each computes a memory-hard password hash
-// (about 20 MB of fresh memory), which slowed the run to a dozen inputs a second; their arguments
-// are all of the text kind, which every other command exercises. Without them no settings row
-// exists, so check_parent_pin and verify_security_answer (the one 32-bit integer argument) run
-// without hashing.
+// touches other files; export and import can still meet each other there. The folder is made on
+// the memory-backed /dev/shm where there is one, so that the export's writes and syncs stay off
+// the disk. The three commands that store a PIN or security answers are left out: each computes a
+// memory-hard password hash (about 20 MB of fresh memory), which slowed the run to a dozen inputs
+// a second; their arguments are all of the text kind, which every other command exercises.
+// Without them no settings row exists, so check_parent_pin and verify_security_answer (the one
+// 32-bit integer argument) run without hashing.
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -29,7 +32,7 @@
 #include "lib/command_table.h"
 #include "lib/db_state.h"
 #include "lib/dispatch.h"
-#include "lib/open_database.h"
+#include "seeded_database.h"
 #include "shell/core/invocation.h"
 #include "shell/core/state_registry.h"
 
@@ -48,12 +51,22 @@ constexpr const char* kSeedRows =
     "INSERT INTO attempts (student_id, card_id, submitted_answer, is_correct, attempt_number, "
     "attempted_at) VALUES ('s1', 'c1', 'Not tracked yet', 1, 1, '2026-01-02 03:04:05');";
 
+// Where the scratch folder goes: memory-backed when the system has such a folder.
+std::filesystem::path scratch_parent() {
+    std::error_code ignored;
+    const std::filesystem::path shared_memory = "/dev/shm";
+    if (std::filesystem::is_directory(shared_memory, ignored) &&
+        ::access(shared_memory.c_str(), W_OK | X_OK) == 0) {
+        return shared_memory;
+    }
+    return std::filesystem::temp_directory_path();
+}
+
 // The scratch folder for backup files, made once per fuzzing process and removed at its end.
 class ScratchFolder {
 public:
     ScratchFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "lq-dispatch-fuzz-XXXXXX").string();
+        std::string pattern = (scratch_parent() / "lq-dispatch-fuzz-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) abort();
         path_ = pattern;
     }
@@ -70,6 +83,18 @@ private:
 const ScratchFolder& scratch() {
     static const ScratchFolder folder;
     return folder;
+}
+
+const lq::fuzz::SeededDatabase& seeded_database() {
+    static const lq::fuzz::SeededDatabase database = [] {
+        auto created = lq::fuzz::SeededDatabase::create(kSeedRows);
+        if (!created) {
+            std::fprintf(stderr, "dispatch_fuzz: %s\n", created.error().c_str());
+            abort();
+        }
+        return std::move(created).value();
+    }();
+    return database;
 }
 
 bool stores_a_secret(std::string_view name) {
@@ -118,9 +143,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<Call> calls =
         split_calls(std::string_view(reinterpret_cast<const char*>(data), size));
 
-    auto opened = lq::app::open_database(":memory:");
-    if (!opened) abort();
-    if (!opened->execute_batch(kSeedRows)) abort();
+    auto opened = seeded_database().fresh_copy();
+    if (!opened) {
+        std::fprintf(stderr, "dispatch_fuzz: %s\n", opened.error().c_str());
+        abort();
+    }
     lq::shell::StateRegistry states;
     auto owned = std::make_unique<lq::app::DbState>(std::move(opened).value());
     lq::app::DbState& state = *owned;

@@ -34,8 +34,9 @@ for i in "${!targets[@]}"; do
   t=${targets[$i]}
   if wait "${pids[$i]}"; then
     passed=$((passed + 1))
-    runs=$(grep -E '^stat::number_of_executed_units:' "$dir/work/$t/log" | awk '{print $2}')
-    echo "$t: ok (${runs:-?} runs in ${seconds}s)"
+    runs=$(awk '/^stat::number_of_executed_units:/ {print $2}' "$dir/work/$t/log")
+    rate=$(awk '/^stat::average_exec_per_sec:/ {print $2}' "$dir/work/$t/log")
+    echo "$t: ok (${runs:-?} runs in ${seconds}s, ${rate:-?}/s)"
   else
     failed=$((failed + 1))
     echo "$t: FAILED; the end of its log ($dir/work/$t/log):"

@@ -34,17 +34,34 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Xvfb picks a free display number and writes it to the pipe.
+# How long a first start on a slow, loaded machine may take before a step counts as failed.
+start_deadline=60
+
+# Xvfb picks a free display number and writes it to the pipe. The read returns as soon as the
+# number is there; between reads it is checked that Xvfb is still running.
 exec {display_fd}<> <(:)
 Xvfb -displayfd "$display_fd" -screen 0 1280x900x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 display=""
-for _ in $(seq 1 100); do
-  if read -r -t 0.1 -u "$display_fd" display && [ -n "$display" ]; then break; fi
-  kill -0 "$xvfb_pid" 2>/dev/null || break
+xvfb_status=""
+started=$SECONDS
+while [ $((SECONDS - started)) -lt "$start_deadline" ]; do
+  if read -r -t 1 -u "$display_fd" display && [ -n "$display" ]; then break; fi
+  display=""
+  if ! kill -0 "$xvfb_pid" 2>/dev/null; then
+    wait "$xvfb_pid"; xvfb_status=$?; xvfb_pid=""
+    break
+  fi
 done
 if [ -z "$display" ]; then
-  echo "window: Xvfb did not start"; cat "$work/xvfb.log"
+  if [ -n "$xvfb_status" ]; then
+    echo "window: Xvfb exited with status $xvfb_status before giving its display number"
+  else
+    echo "window: Xvfb gave no display number within ${start_deadline}s and is still running" \
+      "(pid $xvfb_pid); stopping it"
+  fi
+  echo "window: Xvfb's log ($(wc -c <"$work/xvfb.log") bytes):"
+  cat "$work/xvfb.log"
   echo "window: 0 passed, 1 failed"
   exit 1
 fi
@@ -52,10 +69,21 @@ export DISPLAY=":$display"
 
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 wm_pid=$!
-# Wait until the window manager owns the screen.
-for _ in $(seq 1 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-  sleep 0.05
+# Wait until the window manager owns the screen; the maximised-window test needs it.
+started=$SECONDS
+until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
+  if ! kill -0 "$wm_pid" 2>/dev/null || [ $((SECONDS - started)) -ge "$start_deadline" ]; then
+    if kill -0 "$wm_pid" 2>/dev/null; then
+      echo "window: openbox did not take the screen within ${start_deadline}s and is still running"
+    else
+      wait "$wm_pid"; echo "window: openbox exited with status $? before taking the screen"
+      wm_pid=""
+    fi
+    echo "window: openbox's log:"; cat "$work/openbox.log"
+    echo "window: 0 passed, 1 failed"
+    exit 1
+  fi
+  sleep 0.1
 done
 
 /usr/bin/python3 tests/window/run_tests.py "$build"

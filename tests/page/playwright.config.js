@@ -13,8 +13,10 @@ module.exports = defineConfig({
   fullyParallel: true,
   workers,
   retries: 0,
-  timeout: 60000,
-  expect: { timeout: 10000 },
+  // Deadlines, not pauses: a passing test never waits for them, and a fresh, busy machine may
+  // need several times the usual time for a step.
+  timeout: 180000,
+  expect: { timeout: 30000 },
   forbidOnly: !!process.env.CI,
   reporter: [['list'], ['./support/summary-reporter.js']],
   outputDir: process.env.PAGE_OUTPUT_DIR || 'test-results',

@@ -53,13 +53,13 @@ class Program:
         if self.alive():
             self.process.terminate()
             try:
-                self.process.communicate(timeout=10)
+                self.process.communicate(timeout=60)
             except subprocess.TimeoutExpired:
                 self.process.kill()
                 self.process.communicate()
 
 
-def wait_for_file(path, timeout=20.0):
+def wait_for_file(path, timeout=60.0):
     deadline = time.monotonic() + timeout
     while not os.path.exists(path):
         if time.monotonic() > deadline:

@@ -33,7 +33,7 @@ def user_version(path):
         return db.execute("PRAGMA user_version").fetchone()[0]
 
 
-def wait_for_version(path, version, timeout=20.0):
+def wait_for_version(path, version, timeout=x11.DEADLINE):
     def ready():
         try:
             return os.path.exists(path) and user_version(path) == version
@@ -64,7 +64,7 @@ def test_first_start_creates_the_database_and_a_maximized_titled_window(ctx):
               f"maximized window is {width}x{height} on a {screen_w}x{screen_h} screen")
         # Closing the window ends the program normally.
         x11.key(window, "alt+F4")
-        status, _ = app.wait(15)
+        status, _ = app.wait(x11.DEADLINE)
         equal(status, 0, "exit status after closing the window")
     finally:
         app.stop()
@@ -97,7 +97,7 @@ def test_second_start_keeps_the_data(ctx):
 def expect_stop(ctx, home, message):
     app = start_real(ctx, home)
     try:
-        status, err = app.wait(30)
+        status, err = app.wait(x11.DEADLINE)
         check(status is not None, "the program did not stop")
         check(status != 0, f"exit status {status}")
         lines = [line for line in err.splitlines() if line.startswith(message + ": ")]
@@ -263,7 +263,7 @@ def sub_global_object_is_there_before_the_page_script(ctx, driver, home):
     # and opened its first-run welcome.
     title = driver.wait_for("""
         const m = document.getElementById('custom-modal'), t = document.getElementById('modal-title');
-        return m && t && getComputedStyle(m).display !== 'none' && t.textContent;""", timeout=30)
+        return m && t && getComputedStyle(m).display !== 'none' && t.textContent;""")
     equal(title, "Welcome!", "the page's first-run modal")
 
 
@@ -322,7 +322,9 @@ def sub_navigation_off_the_local_origin_is_refused(ctx, driver, home):
     for target in ["https://example.com/", "about:blank", "data:text/html,<p>x</p>", "file:///etc/hostname",
                    "app://elsewhere/index.html"]:
         driver.execute("window.__stay = 1; location.href = arguments[0];", target)
-        time.sleep(0.3)
+        # The window decides a navigation as soon as the page asks; a call through the bridge,
+        # sent after the navigation began, is answered only after that decision.
+        check("ok" in driver.invoke("get_students"), "the bridge stopped answering")
         state = driver.execute("return [location.href, window.__stay === 1];")
         equal(state, ["app://localhost/index.html", True], f"after navigating to {target}")
     opened = driver.execute("return window.open('https://example.com/') === null;")
@@ -355,28 +357,34 @@ class DialogDriver:
 
     def _run(self, title, actions):
         try:
-            window = x11.find_window(title, timeout=15)
+            window = x11.find_window(title)
             if not window:
                 self.error = f"no dialog titled {title!r} appeared"
                 return
-            time.sleep(0.3)  # let the dialog take the keyboard focus
-            for action in actions:
+            # Each action first makes the dialog the active window (and waits until it is); the
+            # last one answers the dialog and is repeated until the dialog has gone.
+            for action in actions[:-1]:
                 if action.startswith("type:"):
+                    if not x11.activate(window):
+                        raise RuntimeError(f"dialog {title!r} did not become active")
                     x11.type_text(action[5:])
                 else:
                     x11.key(window, action)
-                time.sleep(0.2)
+            if not x11.press_until_gone(window, actions[-1]):
+                self.error = f"dialog {title!r} did not close on {actions[-1]}"
         except Exception as error:  # noqa: BLE001
             self.error = repr(error)
 
     def join(self):
-        self.thread.join(20)
+        self.thread.join(x11.DEADLINE * 2)
+        check(not self.thread.is_alive(), "the dialog driver did not finish")
         check(self.error is None, self.error or "")
 
 
 def dialog_call(driver, script, title, actions):
     helper = DialogDriver(title, actions)
-    result = driver.execute_async("const done = arguments[arguments.length - 1];" + script)
+    result = driver.execute_async("const done = arguments[arguments.length - 1];" + script,
+                                  timeout=x11.DEADLINE * 2)
     helper.join()
     return result
 
@@ -400,9 +408,9 @@ def sub_file_dialogs_answer_a_path_or_null(ctx, driver, home):
     frozen = driver.execute("""const o = {defaultPath: 'x.json'}; window.larkhollow.dialog.save(o);
                                return Object.isFrozen(o);""")
     check(frozen, "save did not freeze its options")
-    x11_window = x11.find_window("Save File", timeout=10)
+    x11_window = x11.find_window("Save File")
     check(x11_window, "the second save dialog did not open")
-    x11.key(x11_window, "Escape")
+    check(x11.press_until_gone(x11_window, "Escape"), "the second save dialog did not close")
 
 
 def sub_message_dialogs_answer_yes_or_no(ctx, driver, home):

@@ -18,10 +18,14 @@ class WebDriverError(Exception):
     pass
 
 
+# How long one step may take on a fresh, busy machine; a deadline, never a pause.
+DEADLINE = 60.0
+
+
 class Driver:
     """Starts WebKitWebDriver, opens one session on `binary`, and ends both on close()."""
 
-    def __init__(self, binary, env, timeout=60.0):
+    def __init__(self, binary, env, timeout=DEADLINE * 2):
         self.port = free_port()
         self.base = f"http://127.0.0.1:{self.port}"
         self.service = subprocess.Popen(
@@ -48,7 +52,7 @@ class Driver:
             self.service.wait()
             raise
 
-    def _request(self, method, path, body=None, timeout=30.0):
+    def _request(self, method, path, body=None, timeout=DEADLINE):
         data = None if body is None else json.dumps(body).encode()
         req = urllib.request.Request(self.base + path, data=data, method=method,
                                      headers={"Content-Type": "application/json"})
@@ -63,13 +67,13 @@ class Driver:
                 value = {"message": payload.decode(errors="replace")}
             raise WebDriverError(f"{value.get('error')}: {value.get('message')}") from None
 
-    def _session(self, method, path, body=None, timeout=30.0):
+    def _session(self, method, path, body=None, timeout=DEADLINE):
         return self._request(method, f"/session/{self.session}{path}", body, timeout)["value"]
 
     def execute(self, script, *args):
         return self._session("POST", "/execute/sync", {"script": script, "args": list(args)})
 
-    def execute_async(self, script, *args, timeout=20.0):
+    def execute_async(self, script, *args, timeout=DEADLINE):
         """Runs `script` with a callback as its last argument (arguments[arguments.length - 1])."""
         self._session("POST", "/timeouts", {"script": int(timeout * 1000)})
         return self._session("POST", "/execute/async", {"script": script, "args": list(args)},
@@ -89,7 +93,7 @@ class Driver:
     def navigate(self, url):
         return self._session("POST", "/url", {"url": url})
 
-    def wait_for(self, script, timeout=10.0):
+    def wait_for(self, script, timeout=DEADLINE):
         """Polls a script until it returns a truthy value."""
         deadline = time.monotonic() + timeout
         while True:
@@ -103,13 +107,15 @@ class Driver:
     def close(self):
         try:
             if self.session:
-                self._request("DELETE", f"/session/{self.session}", timeout=10)
+                # Ending the session closes the program; a next session on the same data
+                # folder reads what it left.
+                self._request("DELETE", f"/session/{self.session}")
         except Exception:
             pass
         finally:
             self.service.terminate()
             try:
-                self.service.wait(timeout=5)
+                self.service.wait(timeout=DEADLINE)
             except subprocess.TimeoutExpired:
                 self.service.kill()
                 self.service.wait()

@@ -2,12 +2,16 @@
 import subprocess
 import time
 
+# How long any wait for a window or a state may take on a fresh, busy machine. It is a deadline:
+# a wait ends as soon as what it waits for is there.
+DEADLINE = 60.0
+
 
 def _run(*args):
     return subprocess.run(list(args), capture_output=True, text=True).stdout
 
 
-def find_window(title, timeout=20.0, alive=None):
+def find_window(title, timeout=DEADLINE, alive=None):
     """The id of the visible window titled exactly `title`, polling until it appears."""
     deadline = time.monotonic() + timeout
     while True:
@@ -34,7 +38,7 @@ def is_maximized(window):
     return "_NET_WM_STATE_MAXIMIZED_VERT" in state and "_NET_WM_STATE_MAXIMIZED_HORZ" in state
 
 
-def wait_until(predicate, timeout=10.0, step=0.1):
+def wait_until(predicate, timeout=DEADLINE, step=0.1):
     deadline = time.monotonic() + timeout
     while True:
         value = predicate()
@@ -57,9 +61,42 @@ def screen_size():
     return int(out[0]), int(out[1])
 
 
+def is_shown(window):
+    """True while `window` exists and is mapped."""
+    return "Map State: IsViewable" in _run("xwininfo", "-id", window)
+
+
+def active_window():
+    return _run("xdotool", "getactivewindow").strip()
+
+
+def activate(window):
+    """Asks for `window` to become the active window and waits until the window manager says it
+    is (True) or the window has gone (False)."""
+    subprocess.run(["xdotool", "windowactivate", window], capture_output=True)
+    wait_until(lambda: active_window() == window or not is_shown(window))
+    return active_window() == window
+
+
 def key(window, *keys):
-    subprocess.run(["xdotool", "windowactivate", "--sync", window], capture_output=True)
+    if not activate(window):
+        raise RuntimeError(f"window {window} did not become active")
     subprocess.run(["xdotool", "key", "--clearmodifiers", *keys], capture_output=True)
+
+
+def press_until_gone(window, name, every=2.0):
+    """Presses the key `name` in `window` until the window has gone (True), or gives up at the
+    deadline (False). A dialog can drop a key that comes while it is still changing state (the
+    file dialog leaves its list of recent files only some time after a path was typed), and
+    nothing outside it shows when that is over."""
+    deadline = time.monotonic() + DEADLINE
+    while is_shown(window):
+        if time.monotonic() > deadline:
+            return False
+        if activate(window):
+            subprocess.run(["xdotool", "key", "--clearmodifiers", name], capture_output=True)
+        wait_until(lambda: not is_shown(window), timeout=every)
+    return True
 
 
 def type_text(text):

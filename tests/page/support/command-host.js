@@ -74,7 +74,9 @@ class CommandHost {
     if (this.exited) return this.exited;
     const done = new Promise((resolve) => this.child.once('exit', (code, signal) => resolve({ code, signal })));
     this.child.stdin.end();
-    const timer = setTimeout(() => this.child.kill('SIGKILL'), 5000);
+    // A host that has not ended well after its input closed is stuck: end it, and the caller
+    // sees the signal instead of status 0.
+    const timer = setTimeout(() => this.child.kill('SIGKILL'), 60000);
     const result = await done;
     clearTimeout(timer);
     return result;

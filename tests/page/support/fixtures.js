@@ -57,6 +57,13 @@ const test = base.test.extend({
       dialogCalls: [],     // every dialog the page opened: { kind, options }
       unscriptedDialogs: [],
       delays: {},          // command name -> ms to hold the page's call before it runs
+      holds: {},           // command name -> promise the page's next call waits for before it runs
+      // Holds the page's next call of `cmd` until the returned function is called.
+      hold(cmd) {
+        let release;
+        app.holds[cmd] = new Promise((resolve) => { release = resolve; });
+        return () => release();
+      },
       failures: {},        // command name -> error text: the page's next call is rejected with it
       failNext(cmd, text) { app.failures[cmd] = text; },
       pageErrors: [],
@@ -90,6 +97,11 @@ const test = base.test.extend({
     await page.exposeBinding('__lqInvoke', async (_source, cmd, argsJson) => {
       app.calls.push({ cmd, args: JSON.parse(argsJson) });
       if (app.delays[cmd]) await new Promise((r) => setTimeout(r, app.delays[cmd]));
+      if (cmd in app.holds) {
+        const held = app.holds[cmd];
+        delete app.holds[cmd];
+        await held;
+      }
       if (cmd in app.failures) {
         const err = app.failures[cmd];
         delete app.failures[cmd];

@@ -4,7 +4,14 @@
 const { expect } = require('@playwright/test');
 const { PARENT, TEXT } = require('./data');
 
-const POLL = { intervals: [10, 25, 50, 100], timeout: 10000 };
+const POLL = { intervals: [10, 25, 50, 100], timeout: 30000 };
+
+// Waits until the page has answered for what it set off: no call through the bridge is left
+// unanswered and the page has run on past the answers (page-bridge.js). Checks that something
+// did not happen come after this, not after a pause.
+async function settle(page) {
+  await page.evaluate(() => window.__lqSettled());
+}
 
 // Exact text of an element (textContent, so line breaks and blanks count).
 async function expectText(locator, text) {
@@ -40,9 +47,10 @@ class Ui {
     if (message !== undefined) await expectText(this.message, message);
   }
 
-  // Nothing opened beyond what the test has seen, and the overlay is hidden.
-  async expectNoModal(settleMs = 150) {
-    await this.page.waitForTimeout(settleMs);
+  // Nothing opened beyond what the test has seen, and the overlay is hidden, once the page has
+  // settled.
+  async expectNoModal() {
+    await settle(this.page);
     expect(await this.opens(), 'no further modal should open').toBe(this.consumed);
     await expect(this.overlay).toBeHidden();
   }
@@ -175,4 +183,4 @@ async function setupParent(app, p = PARENT) {
   return ui;
 }
 
-module.exports = { Ui, setupParent, expectText, POLL };
+module.exports = { Ui, setupParent, expectText, settle, POLL };

@@ -2,7 +2,7 @@
 'use strict';
 const fs = require('node:fs');
 const { test, expect } = require('../support/fixtures');
-const { Ui } = require('../support/ui');
+const { Ui, settle } = require('../support/ui');
 const { addStudent, addSubject, addCard } = require('../support/seed');
 
 const JSON_FILTER = [{ name: 'JSON', extensions: ['json'] }];
@@ -100,12 +100,14 @@ test('import: open dialog, confirmation, message with the reload note, then the 
   expect(app.dialogCalls.map((d) => d.options)).toEqual([{ multiple: false, filters: JSON_FILTER }, { multiple: false, filters: JSON_FILTER }]);
   expect(app.dialogCalls.map((d) => d.kind)).toEqual(['open', 'open']);
 
+  const atImport = app.calls.length;
   app.dialogAnswers.push(file);
   await page.locator('#import-data-btn').click();
   await ui.confirm('Import Data', IMPORT_CONFIRM);
   await ui.modal('Success', 'Import successful! Added 2 students, 2 subjects, 2 cards, and 0 attempts.\n\nReloading data...');
   // Nothing reloads before the alert is dismissed.
-  await page.waitForTimeout(200);
+  await settle(page);
+  expect(app.calls.slice(atImport).map((c) => c.cmd), 'calls before the alert is dismissed').toEqual(['import_data']);
   await expect(page.locator('#student-select option', { hasText: 'Yul' })).toHaveCount(1);
   const before = app.calls.length;
   await ui.ok();
@@ -148,7 +150,7 @@ for (const c of badImports) {
     await expect.poll(() => ui.message.textContent()).toMatch(c.message);
     const before = app.calls.length;
     await ui.ok();
-    await page.waitForTimeout(200);
+    await settle(page);
     expect(app.calls.slice(before), 'nothing is reloaded').toEqual([]);
     await expect(page.locator('#student-select')).toHaveValue(yul);
     expect(await app.invoke('get_students')).toEqual(students);

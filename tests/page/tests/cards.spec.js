@@ -1,7 +1,7 @@
 // The parent's card list (ten to a page) and the card editor with its three question types.
 'use strict';
 const { test, expect } = require('../support/fixtures');
-const { Ui, expectText } = require('../support/ui');
+const { Ui, expectText, settle } = require('../support/ui');
 const { TEXT } = require('../support/data');
 const { addStudent, addSubject, addCard } = require('../support/seed');
 
@@ -224,11 +224,15 @@ test.describe('editor', () => {
     await page.locator('#add-card-btn').click();
     await e.question.fill('Once');
     await e.answer.fill('only');
-    app.delays.create_card = 1500;
-    // Both clicks land while the first save waits for its reply.
+    const release = app.hold('create_card');
+    // The second click lands in the same task as the first, and again once the first save is
+    // known to wait for its reply.
     await e.save.evaluate((b) => { b.click(); b.click(); });
+    await expect.poll(() => app.callsOf('create_card').length).toBe(1);
+    await e.save.evaluate((b) => b.click());
+    release();
     await expect(e.view).toBeHidden();
-    await page.waitForTimeout(200);
+    await settle(page);
     expect(app.callsOf('create_card')).toHaveLength(1);
     expect(await app.invoke('get_cards', { studentId: sid, subjectId: null })).toHaveLength(1);
   });

@@ -2,7 +2,7 @@
 // command never runs), so every failure path can be reached; texts are "prefix" + the error.
 'use strict';
 const { test, expect } = require('../support/fixtures');
-const { Ui } = require('../support/ui');
+const { Ui, settle } = require('../support/ui');
 const { PARENT, TEXT } = require('../support/data');
 const { addStudent, addSubject, addCard } = require('../support/seed');
 
@@ -16,8 +16,8 @@ test.describe('at start-up and login', () => {
     await app.open();
     await expect(page.locator('#mode-toggle-btn')).toHaveText('Parent Mode');
     await expect(page.locator('#student-select option', { hasText: 'Ola' })).toHaveCount(1);
-    await ui.expectNoModal(300);
-    expect(app.consoleLines.some((l) => l.includes('Failed to get settings:') && l.includes(ERR))).toBe(true);
+    await expect.poll(() => app.consoleLines.some((l) => l.includes('Failed to get settings:') && l.includes(ERR))).toBe(true);
+    await ui.expectNoModal();
   });
 
   test('check_parent_pin rejected: "Login error: ", no mode entered', async ({ app, page }) => {
@@ -119,8 +119,10 @@ const parentCases = [
     await page.locator('#delete-all-cards-btn').click();
     await ui.confirm('Delete All', undefined);
   } },
-  { cmd: 'clear_student_stats', prefix: 'Error clearing stats: ', act: async (page, ui) => {
+  { cmd: 'clear_student_stats', prefix: 'Error clearing stats: ', setup: async (page) => {
     await page.locator('#open-dashboard-btn').click();
+    await settle(page);
+  }, act: async (page, ui) => {
     await page.locator('#clear-stats-btn').click();
     await ui.confirm('Clear Stats', undefined);
   } },
@@ -133,12 +135,13 @@ for (const c of parentCases) {
     await addCard(app, sid, { question: 'Q', answer: 'a', subjectId });
     await ui.openAsParent(app);
     await expect(page.locator('.card-item')).toHaveCount(1);
+    if (c.setup) await c.setup(page);
     app.failNext(c.cmd, ERR);
-    await c.act(page, ui);
     const before = app.calls.length;
+    await c.act(page, ui);
     await ui.alert('Error', `${c.prefix}${ERR}`);
     await ui.expectNoModal();
-    expect(app.calls.slice(before).map((x) => x.cmd), 'nothing reloaded after a rejection').toEqual([]);
+    expect(app.calls.slice(before).map((x) => x.cmd), 'the rejected call, and nothing reloaded after it').toEqual([c.cmd]);
     await expect(page.locator('#mode-toggle-btn')).toHaveText('Exit Parent Mode');
     await expect(page.locator('#student-select')).toHaveValue(sid);
     expect(await app.invoke('get_students')).toEqual([{ id: sid, name: 'Ola' }]);
@@ -169,10 +172,11 @@ test('list loaders only log: the picker and the sidebar keep what they showed', 
   app.failNext('get_subjects', ERR);
   await page.locator('#mode-toggle-btn').click();
   await ui.expectStudentMode();
-  await page.waitForTimeout(200);
+  // Both loaders have met their rejection once each has logged it.
+  const logged = (label) => app.consoleLines.some((l) => l.includes(label) && l.includes(ERR));
+  await expect.poll(() => logged('Error loading students:')).toBe(true);
+  await expect.poll(() => logged('Error loading subjects:')).toBe(true);
+  await ui.expectNoModal();
   expect(await page.locator('#student-select option').allTextContents()).toEqual(['-- Select Student --', 'Ola']);
   await expect(page.locator('#parent-subject-list li')).toHaveCount(1);
-  await ui.expectNoModal();
-  expect(app.consoleLines.some((l) => l.includes('Error loading students:') && l.includes(ERR))).toBe(true);
-  expect(app.consoleLines.some((l) => l.includes('Error loading subjects:') && l.includes(ERR))).toBe(true);
 });

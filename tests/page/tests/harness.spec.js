@@ -2,6 +2,7 @@
 // invoke reaches the real command layer with replies and bare error texts.
 'use strict';
 const { test, expect } = require('../support/fixtures');
+const { settle } = require('../support/ui');
 
 test.use({ db: 'empty' });
 
@@ -22,4 +23,21 @@ test('the bridge resolves replies and rejects with the bare error text', async (
   expect(result.errType).toBe('string');
   expect(result.err).toBe('Command no_such_command not found');
   expect(['function', 'object']).toContain(await page.evaluate(() => typeof window.larkhollow.dialog.open));
+});
+
+test('settle() returns only after the calls that answers set off have been answered', async ({ app, page }) => {
+  await app.open();
+  await expect(page).toHaveTitle('Drillwise');
+  const release = app.hold('get_students');
+  await page.evaluate(() => {
+    window.__lqChain = window.larkhollow.invoke('get_students', {})
+      .then(() => window.larkhollow.invoke('get_subjects', {}))
+      .then((subjects) => { window.__lqChainDone = subjects; });
+  });
+  await expect.poll(() => app.callsOf('get_students').length).toBe(1);
+  const settled = settle(page);
+  release();
+  await settled;
+  expect(app.callsOf('get_subjects')).toHaveLength(1);
+  expect(await page.evaluate(() => window.__lqChainDone)).toEqual([]);
 });

@@ -1,7 +1,7 @@
 // First-run PIN setup, login, recovery and the parent settings, through the real command layer.
 'use strict';
 const { test, expect } = require('../support/fixtures');
-const { Ui, setupParent, expectText } = require('../support/ui');
+const { Ui, setupParent, expectText, settle } = require('../support/ui');
 const { PARENT, TEXT } = require('../support/data');
 
 const RULE_LENGTH = (n) => `PIN must be exactly ${n} digits long.`;
@@ -173,7 +173,9 @@ test.describe('login', () => {
     await app.open();
     await ui.login('9999');
     await ui.modal('Error', 'Incorrect PIN.');
-    await page.waitForTimeout(300);
+    // The alert has taken the focus and the page has settled: the Enter had every chance.
+    await expect(ui.okBtn).toBeFocused();
+    await settle(page);
     await expectText(ui.title, 'Error');
     await expect(ui.overlay).toBeVisible();
     expect(await ui.opens()).toBe(ui.consumed);

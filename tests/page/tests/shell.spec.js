@@ -135,25 +135,33 @@ test.describe('the themed modal', () => {
     const answers = await page.evaluate(async () => {
       const out = [];
       const next = (p) => p.then((v) => out.push(v));
+      // The modal titled `title` is on screen, which is when it starts listening for answers.
+      const shown = async (title) => {
+        const overlay = document.getElementById('custom-modal');
+        const heading = document.getElementById('modal-title');
+        while (getComputedStyle(overlay).display === 'none' || heading.textContent !== title) {
+          await new Promise((r) => setTimeout(r, 10));
+        }
+      };
       const alert1 = next(showCustomModal('A', 'one', 'alert'));
-      await new Promise((r) => setTimeout(r, 100));
+      await shown('A');
       document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));
       await alert1;
       const p2 = next(showCustomModal('B', 'two', 'prompt'));
-      await new Promise((r) => setTimeout(r, 100));
+      await shown('B');
       document.getElementById('modal-ok-btn').click();
       await p2;
       const p3 = next(showCustomModal('C', 'three', 'something-else'));
-      await new Promise((r) => setTimeout(r, 100));
+      await shown('C');
       out.push(getComputedStyle(document.getElementById('modal-cancel-btn')).display !== 'none');
       document.getElementById('modal-cancel-btn').click();
       await p3;
       const p4 = next(showCustomModal('D', 'four', 'radio', { radioOptions: [{ value: 'x', label: 'X' }, { value: 'y', label: 'Y' }] }));
-      await new Promise((r) => setTimeout(r, 100));
+      await shown('D');
       document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }));
       await p4;
       const p5 = next(showCustomModal('E', 'five', 'prompt', { defaultValue: 'kept' }));
-      await new Promise((r) => setTimeout(r, 100));
+      await shown('E');
       document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }));
       await p5;
       return out;

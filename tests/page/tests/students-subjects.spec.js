@@ -2,7 +2,7 @@
 // the student-mode sidebar.
 'use strict';
 const { test, expect } = require('../support/fixtures');
-const { Ui, expectText } = require('../support/ui');
+const { Ui, expectText, settle } = require('../support/ui');
 const { TEXT } = require('../support/data');
 const { addStudent, addSubject, addCard } = require('../support/seed');
 
@@ -125,7 +125,7 @@ test('the placeholder leaves no student: the card list stays, the next mode entr
   await expect(page.locator('.card-item')).toHaveCount(1);
   const before = app.calls.length;
   await page.locator('#student-select').selectOption('');
-  await page.waitForTimeout(200);
+  await settle(page);
   const after = app.calls.slice(before).map((c) => c.cmd);
   expect(after, 'only the subject loader runs').toEqual(['get_subjects']);
   await expect(page.locator('.card-item'), 'the list keeps what it showed').toHaveCount(1);

@@ -1,7 +1,7 @@
 // The student's pass over a subject: grading, recording, review, completion and the Enter key.
 'use strict';
 const { test, expect } = require('../support/fixtures');
-const { Ui, expectText } = require('../support/ui');
+const { Ui, expectText, settle } = require('../support/ui');
 const { TEXT } = require('../support/data');
 const { addStudent, addSubject, addCard } = require('../support/seed');
 
@@ -98,7 +98,7 @@ test('a full pass with a miss, the review, "Great Job!" and completion', async (
   await expect(side).not.toHaveCSS('pointer-events', 'none');
   await ui.enter();
   await ui.expectClosed();
-  await page.waitForTimeout(150);
+  await settle(page);
   await expect(v.study, 'the Enter that closed the alert does not start the review').toBeHidden();
   await page.keyboard.press('Enter');
   await expect(v.study).toBeVisible();
@@ -308,7 +308,7 @@ test('Enter while the login prompt is open during a pass neither checks nor adva
   await expect(v.study, 'entering student mode closes the pass').toBeHidden();
   await expect(v.list).toBeVisible();
   await page.keyboard.press('Enter');
-  await page.waitForTimeout(150);
+  await settle(page);
   expect(app.callsOf('save_attempt')).toEqual([]);
 });
 
@@ -320,12 +320,15 @@ test('a second check while the first is recorded is ignored', async ({ app, page
   await v.start.click();
   await expect(v.input).toBeFocused();
   await v.input.fill('nope');
-  app.delays.save_attempt = 1500;
+  const release = app.hold('save_attempt');
   await page.keyboard.press('Enter');
+  // The first check is being recorded: its call waits until it is released.
+  await expect.poll(() => app.callsOf('save_attempt').length).toBe(1);
   await page.keyboard.press('Enter');
   await v.check.evaluate((b) => b.click());
+  release();
   await expect(v.result).toBeVisible();
-  await page.waitForTimeout(100);
+  await settle(page);
   expect(app.callsOf('save_attempt')).toHaveLength(1);
   await expect(v.next).toHaveText('Next Card (Enter)');
   await expect(v.progress).toHaveText('Question 1 of 2 (1 remaining)');
@@ -361,6 +364,6 @@ test('picking another student during a pass closes it without recording for the 
   await expect(v.study).toBeHidden();
   await expect(v.list).toBeVisible();
   await page.keyboard.press('Enter');
-  await page.waitForTimeout(150);
+  await settle(page);
   expect(app.callsOf('save_attempt')).toEqual([]);
 });
