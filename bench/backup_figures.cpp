@@ -5,7 +5,7 @@
 
 #include "command_client.h"
 #include "db/connection.h"
-#include "db/text_file.h"
+#include "common/files/text_file.h"
 #include "direct_sql.h"
 #include "figures.h"
 #include "json/reader.h"
@@ -56,7 +56,7 @@ Expected<std::vector<Figure>, std::string> backup_figures(const Dataset& dataset
         for (int run = 0; run < runs; ++run) {
             std::optional<db::AppBackup> decoded;
             decode_times.push_back(seconds_of([&] {
-                auto text = db::read_utf8_file(workspace.backup());
+                auto text = files::read_utf8_file(workspace.backup());
                 if (!text) throw BenchFailure(text.error());
                 auto parsed = json::parse_backup(*text);
                 if (!parsed) throw BenchFailure(parsed.error().text());

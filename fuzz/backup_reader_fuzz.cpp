@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "db/utf8_check.h"
+#include "common/text/utf8_check.h"
 #include "json/reader.h"
 #include "json/writer.h"
 #include "position_check.h"
@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!lq::fuzz::position_is_in_text(text, error.line, error.column)) __builtin_trap();
         return 0;
     }
-    if (!lq::db::is_valid_utf8(text)) return 0;
+    if (!lq::text::is_valid_utf8(text)) return 0;
     std::string written = lq::json::backup_to_pretty_json(*read);
     auto again = lq::json::parse_backup(written);
     if (!again || !(*again == *read)) __builtin_trap();

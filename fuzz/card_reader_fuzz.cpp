@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "db/utf8_check.h"
+#include "common/text/utf8_check.h"
 #include "json/reader.h"
 #include "position_check.h"
 
@@ -38,7 +38,7 @@ std::string card_to_json(const lq::db::IncomingCard& card) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
-    bool utf8 = lq::db::is_valid_utf8(text);
+    bool utf8 = lq::text::is_valid_utf8(text);
 
     auto card = lq::json::parse_incoming_card(text);
     if (!error_is_sound(text, card)) __builtin_trap();

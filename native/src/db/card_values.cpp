@@ -3,7 +3,8 @@
 #include <utility>
 
 #include "db/string_list_text.h"
-#include "db/white_space.h"
+#include "common/text/ascii_case.h"
+#include "common/text/white_space.h"
 #include "json/reader.h"
 
 namespace lq::db {
@@ -17,7 +18,7 @@ std::optional<std::string> none_if_empty(const std::optional<std::string>& id) {
 std::string starred_answer(const std::vector<std::string>& choices) {
     for (const auto& choice : choices) {
         if (!choice.empty() && choice.front() == '*') {
-            return std::string(trim_white_space(std::string_view(choice).substr(1)));
+            return std::string(text::trim_white_space(std::string_view(choice).substr(1)));
         }
     }
     return {};
@@ -56,9 +57,9 @@ ReadChoicesAndAnswer read_choices_and_answer(std::string_view choices_text,
     ReadChoicesAndAnswer result;
     if (!choices.empty()) {
         if (!accepted.empty()) {
-            const std::string_view wanted = trim_white_space(accepted.front());
+            const std::string_view wanted = text::trim_white_space(accepted.front());
             for (auto& choice : choices) {
-                if (equals_ignoring_ascii_case(trim_white_space(choice), wanted)) {
+                if (text::equals_ignoring_ascii_case(text::trim_white_space(choice), wanted)) {
                     choice.insert(choice.begin(), '*');
                     break;
                 }

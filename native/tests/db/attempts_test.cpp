@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "db/local_time.h"
+#include "common/clock/local_time.h"
 #include "db/queries/attempts.h"
 #include "db/test_database.h"
 
@@ -86,10 +86,10 @@ TEST_F(Attempts, ANonIntegerMaximumCountsAsNoPreviousAttempt) {
 }
 
 TEST_F(Attempts, StoresTheFixedAnswerTheResultAndLocalTime) {
-    std::string before = local_timestamp_now();
+    std::string before = clock::local_timestamp_now();
     record("ann", "c-maths", true);
     record("ann", "c-art", false);
-    std::string after = local_timestamp_now();
+    std::string after = clock::local_timestamp_now();
 
     EXPECT_EQ(db.count("SELECT COUNT(*) FROM attempts WHERE submitted_answer = 'Not tracked yet'"), 2);
     EXPECT_EQ(db.integer("SELECT is_correct FROM attempts WHERE card_id = 'c-maths'"), 1);

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "db/os_error.h"
+#include "common/files/os_error.h"
 #include "faults/fault_support.h"
 
 namespace lq::faults {
@@ -54,7 +54,7 @@ TEST(ExportOutOfSpace, AnswersTheFileErrorAndKeepsTheOlderBackup) {
     std::string answer =
         call_with_file_size_limit(db_path, "export_data", {{"filePath", backup}}, limit);
 
-    EXPECT_EQ(answer, "err:" + db::os_error_text(EFBIG));
+    EXPECT_EQ(answer, "err:" + files::os_error_text(EFBIG));
     EXPECT_EQ(read_bytes(backup), older);
     EXPECT_EQ(names_in(folder.path() / "backups"), std::set<std::string>{"backup.json"})
         << "a partial file was left beside the backup";

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "db/execute.h"
-#include "db/local_time.h"
+#include "common/clock/local_time.h"
 #include "db/queries/read_statements.h"
 
 namespace lq::db {
@@ -47,7 +47,7 @@ Result<void> insert_attempt(Connection& connection, const std::string& student_i
                    "INSERT INTO attempts (student_id, card_id, submitted_answer, is_correct, "
                    "attempt_number, attempted_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
                    student_id, card_id, kSubmittedAnswer, std::int64_t{is_correct ? 1 : 0},
-                   attempt_number, local_timestamp_now());
+                   attempt_number, clock::local_timestamp_now());
 }
 
 Result<std::vector<DashboardAttemptRow>> load_dashboard_attempts(

@@ -9,9 +9,9 @@
 #include <utility>
 
 #include "db/backup_tables.h"
-#include "db/file_replacement.h"
+#include "common/files/file_replacement.h"
 #include "db/records.h"
-#include "db/text_file.h"
+#include "common/files/text_file.h"
 #include "json/reader.h"
 #include "json/writer.h"
 
@@ -90,12 +90,12 @@ Expected<std::string, std::string> export_steps(Connection& connection, const st
     release(*tables);
 
     // The old file at `path` stays untouched until the new one is complete and verified.
-    auto file = FileReplacement::begin(path);
+    auto file = files::FileReplacement::begin(path);
     if (!file) return unexpected(std::move(file).error());
     if (auto done = file->write_and_sync(text); !done) return unexpected(std::move(done).error());
     release(text);
 
-    auto read_back = read_utf8_file(file->pending_path());
+    auto read_back = files::read_utf8_file(file->pending_path());
     if (!read_back) {
         return unexpected("Failed to read backup file for verification: " + read_back.error());
     }
@@ -119,7 +119,7 @@ Expected<std::string, std::string> export_steps(Connection& connection, const st
 }
 
 Expected<std::string, std::string> import_steps(Connection& connection, const std::string& path) {
-    auto text = read_utf8_file(path);
+    auto text = files::read_utf8_file(path);
     if (!text) return unexpected("Cannot read file: " + text.error());
     auto document = json::parse_backup(*text);
     release(*text);

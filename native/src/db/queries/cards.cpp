@@ -9,7 +9,7 @@
 #include "db/queries/read_statements.h"
 #include "db/subquery_flattening.h"
 #include "db/row_access.h"
-#include "db/uuid.h"
+#include "common/crypto/uuid.h"
 #include "json/reader.h"
 
 namespace lq::db {
@@ -88,7 +88,7 @@ Result<std::vector<CardRow>> read_card_rows(Statement& statement, bool with_late
 Result<std::string> insert_card(Connection& connection, const std::string& card_json) {
     auto card = read_card_description(card_json);
     if (!card) return unexpected(std::move(card).error());
-    std::string id = new_uuid_v4();
+    std::string id = crypto::new_uuid_v4();
     const StoredCardValues values = stored_values_of(*card);
     auto inserted = execute(connection, kInsertCard, id, values.type, card->q, values.choices_text,
                             values.accepted_answers_text, values.subject_id, values.student_id);

@@ -3,17 +3,24 @@
 #include <string_view>
 
 #include "db/execute.h"
-#include "db/secret_hash.h"
-#include "db/unicode_lower.h"
+#include "common/crypto/secret_hash.h"
+#include "common/text/unicode_lower.h"
 
 namespace lq::db {
 namespace {
 
+// The stored form of a secret; the hashing library's failure as the store's error value.
+Result<std::string> hashed(std::string_view secret) {
+    auto hash = crypto::hash_secret(secret);
+    if (!hash) return unexpected(Error{0, std::move(hash).error()});
+    return std::move(hash).value();
+}
+
 // The answers are compared without regard to letter case, so they are stored lower-cased.
 Result<std::string> hash_answer(const std::string& answer) {
-    auto lower = to_lower_full(answer);
-    if (!lower) return unexpected(std::move(lower).error());
-    return hash_secret(*lower);
+    auto lower = text::to_lower_full(answer);
+    if (!lower) return unexpected(Error{0, std::move(lower).error()});
+    return hashed(*lower);
 }
 
 struct SecretColumn {
@@ -50,15 +57,15 @@ Result<bool> check_secret(Connection& connection, const SecretColumn& column,
         if (!value) return unexpected(std::move(value).error());
         stored = std::move(*value);
     }
-    if (is_hashed_secret(stored)) return verify_hashed_secret(stored, candidate);
+    if (crypto::is_hashed_secret(stored)) return crypto::verify_hashed_secret(stored, candidate);
     if (plain_form == PlainForm::lower_cased) {
-        auto lower = to_lower_full(stored);
-        if (!lower) return unexpected(std::move(lower).error());
+        auto lower = text::to_lower_full(stored);
+        if (!lower) return unexpected(Error{0, std::move(lower).error()});
         stored = std::move(*lower);
     }
-    if (!plain_secret_equals(stored, candidate)) return false;
-    if (auto hashed = hash_secret(candidate)) {
-        (void)execute(connection, column.update_sql, *hashed);
+    if (!crypto::plain_secret_equals(stored, candidate)) return false;
+    if (auto hash = hashed(candidate)) {
+        (void)execute(connection, column.update_sql, *hash);
     }
     return true;
 }
@@ -68,7 +75,7 @@ Result<bool> check_secret(Connection& connection, const SecretColumn& column,
 Result<void> store_pin_and_questions(Connection& connection, const std::string& pin,
                                      const std::string& question_1, const std::string& answer_1,
                                      const std::string& question_2, const std::string& answer_2) {
-    auto pin_hash = hash_secret(pin);
+    auto pin_hash = hashed(pin);
     if (!pin_hash) return unexpected(std::move(pin_hash).error());
     auto answer_1_hash = hash_answer(answer_1);
     if (!answer_1_hash) return unexpected(std::move(answer_1_hash).error());
@@ -82,7 +89,7 @@ Result<void> store_pin_and_questions(Connection& connection, const std::string& 
 }
 
 Result<void> store_pin(Connection& connection, const std::string& pin) {
-    auto pin_hash = hash_secret(pin);
+    auto pin_hash = hashed(pin);
     if (!pin_hash) return unexpected(std::move(pin_hash).error());
     return execute(connection, "UPDATE settings SET pin = ?1 WHERE id = 1", *pin_hash);
 }
@@ -107,8 +114,8 @@ Result<bool> check_pin(Connection& connection, const std::string& candidate) {
 Result<bool> check_security_answer(Connection& connection, std::int32_t question_number,
                                    const std::string& candidate) {
     const SecretColumn& column = question_number == 1 ? kAnswer1Column : kAnswer2Column;
-    auto lower = to_lower_full(candidate);
-    if (!lower) return unexpected(std::move(lower).error());
+    auto lower = text::to_lower_full(candidate);
+    if (!lower) return unexpected(Error{0, std::move(lower).error()});
     return check_secret(connection, column, *lower, PlainForm::lower_cased);
 }
 

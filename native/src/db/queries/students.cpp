@@ -1,7 +1,7 @@
 #include "db/queries/students.h"
 
 #include "db/execute.h"
-#include "db/uuid.h"
+#include "common/crypto/uuid.h"
 
 namespace lq::db {
 
@@ -26,7 +26,7 @@ Result<std::vector<StudentRow>> load_students(Connection& connection) {
 
 Result<std::string> insert_student(Connection& connection, const std::string& display_name,
                                    const std::string& grade_range) {
-    std::string id = new_uuid_v4();
+    std::string id = crypto::new_uuid_v4();
     auto inserted = execute(connection,
                             "INSERT INTO students (id, display_name, grade_range) "
                             "VALUES (?1, ?2, ?3)",

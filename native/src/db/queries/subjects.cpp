@@ -1,7 +1,7 @@
 #include "db/queries/subjects.h"
 
 #include "db/execute.h"
-#include "db/uuid.h"
+#include "common/crypto/uuid.h"
 
 namespace lq::db {
 
@@ -25,7 +25,7 @@ Result<std::vector<Subject>> load_subjects(Connection& connection) {
 }
 
 Result<std::string> insert_subject(Connection& connection, const std::string& name) {
-    std::string id = new_uuid_v4();
+    std::string id = crypto::new_uuid_v4();
     auto inserted =
         execute(connection, "INSERT INTO subjects (id, name) VALUES (?1, ?2)", id, name);
     if (!inserted) return unexpected(std::move(inserted).error());

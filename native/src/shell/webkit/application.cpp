@@ -1,11 +1,9 @@
 #include "shell/webkit/application.h"
 
-#include <sys/random.h>
-
-#include <array>
 #include <cstdio>
 #include <utility>
 
+#include "common/crypto/random_hex.h"
 #include "shell/core/local_origin.h"
 #include "shell/core/scripts.h"
 #include "shell/webkit/bridge.h"
@@ -17,22 +15,8 @@
 namespace lq::shell::webkit {
 namespace {
 
-// 128 random bits as hex: the token of our injected script.
-std::string random_token() {
-    std::array<unsigned char, 16> bits{};
-    std::size_t filled = 0;
-    while (filled < bits.size()) {
-        const ssize_t got = getrandom(bits.data() + filled, bits.size() - filled, 0);
-        if (got > 0) filled += static_cast<std::size_t>(got);
-    }
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string token;
-    for (unsigned char b : bits) {
-        token += digits[b >> 4];
-        token += digits[b & 15];
-    }
-    return token;
-}
+// 128 random bits: the token of our injected script.
+constexpr std::size_t kBridgeTokenBytes = 16;
 
 void add_start_up_script(WebKitUserContentManager* manager, const std::string& source) {
     static const char* const our_origin[] = {"app://localhost/*", nullptr};
@@ -61,7 +45,7 @@ Application::Application(GeneratedContext context, std::vector<Extension> extens
       extensions_(std::move(extensions)),
       setup_(std::move(setup)),
       automation_(automation),
-      bridge_token_(random_token()) {
+      bridge_token_(crypto::random_hex(kBridgeTokenBytes)) {
     router_.set_command_handler(std::move(command_handler));
     register_builtins();
 }

@@ -1,4 +1,4 @@
-#include "db/text_file.h"
+#include "common/files/text_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,11 +7,11 @@
 #include <cerrno>
 #include <utility>
 
-#include "db/os_error.h"
-#include "db/unique_fd.h"
-#include "db/utf8_check.h"
+#include "common/files/os_error.h"
+#include "common/files/unique_fd.h"
+#include "common/text/utf8_check.h"
 
-namespace lq::db {
+namespace lq::files {
 namespace {
 
 // Only a regular file is read. Opening anything else can wait without end (a named pipe with
@@ -68,8 +68,8 @@ Expected<std::string, std::string> read_utf8_file(const std::string& path) {
         used += static_cast<std::size_t>(got);
     }
     content.resize(used);
-    if (!is_valid_utf8(content)) return unexpected(std::string("stream did not contain valid UTF-8"));
+    if (!text::is_valid_utf8(content)) return unexpected(std::string("stream did not contain valid UTF-8"));
     return content;
 }
 
-}  // namespace lq::db
+}  // namespace lq::files

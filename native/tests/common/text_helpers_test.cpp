@@ -5,12 +5,18 @@
 #include <string>
 #include <vector>
 
-#include "db/os_error.h"
-#include "db/utf8_check.h"
-#include "db/white_space.h"
+#include "common/files/os_error.h"
+#include "common/text/ascii_case.h"
+#include "common/text/utf8_check.h"
+#include "common/text/white_space.h"
 
-namespace lq::db {
+namespace lq {
 namespace {
+
+using files::os_error_text;
+using text::equals_ignoring_ascii_case;
+using text::is_valid_utf8;
+using text::trim_white_space;
 
 TEST(Utf8Check, AcceptsShortestFormsOnly) {
     const std::vector<std::string> valid = {
@@ -73,4 +79,4 @@ TEST(OsError, MessageThenNumber) {
 }
 
 }  // namespace
-}  // namespace lq::db
+}  // namespace lq

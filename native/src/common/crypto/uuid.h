@@ -3,10 +3,10 @@
 
 #include <string>
 
-namespace lq::db {
+namespace lq::crypto {
 
 // A version-4 UUID from the operating system's cryptographic random source, written as 36
 // lower-case hexadecimal characters in groups of 8-4-4-4-12 joined by hyphens.
 std::string new_uuid_v4();
 
-}  // namespace lq::db
+}  // namespace lq::crypto

@@ -1,8 +1,8 @@
-#include "db/os_error.h"
+#include "common/files/os_error.h"
 
 #include <string.h>
 
-namespace lq::db {
+namespace lq::files {
 
 std::string os_error_text(int error_number) {
     char buffer[256];
@@ -11,4 +11,4 @@ std::string os_error_text(int error_number) {
     return std::string(message) + " (os error " + std::to_string(error_number) + ")";
 }
 
-}  // namespace lq::db
+}  // namespace lq::files

@@ -5,12 +5,12 @@
 #include <string>
 #include <string_view>
 
-#include "db/error.h"
+#include "common/expected.h"
 
-namespace lq::db {
+namespace lq::crypto {
 
-// A fresh salted hash of `secret` (Argon2id, 2 passes, 19 MiB).
-Result<std::string> hash_secret(std::string_view secret);
+// A fresh salted hash of `secret` (Argon2id, 2 passes, 19 MiB), or why none could be made.
+Expected<std::string, std::string> hash_secret(std::string_view secret);
 
 // True when `stored` is in the hashed form rather than an older plain-text value.
 bool is_hashed_secret(const std::string& stored);
@@ -21,4 +21,4 @@ bool verify_hashed_secret(const std::string& stored, std::string_view candidate)
 // Compares a plain-text stored value with a candidate without an early exit on the content.
 bool plain_secret_equals(std::string_view stored, std::string_view candidate);
 
-}  // namespace lq::db
+}  // namespace lq::crypto

@@ -1,4 +1,4 @@
-#include "db/unicode_lower.h"
+#include "common/text/unicode_lower.h"
 
 #include <unicode/ustring.h>
 #include <unicode/utypes.h>
@@ -6,16 +6,16 @@
 #include <climits>
 #include <vector>
 
-namespace lq::db {
+namespace lq::text {
 namespace {
 
-Error icu_error(UErrorCode status) {
-    return Error{0, std::string("Unicode conversion failed: ") + u_errorName(status)};
+std::string icu_error(UErrorCode status) {
+    return std::string("Unicode conversion failed: ") + u_errorName(status);
 }
 
 // Runs an ICU "preflight, then fill" conversion into a vector of the right size.
 template <class Char, class Convert>
-Result<std::vector<Char>> convert(Convert&& run) {
+Expected<std::vector<Char>, std::string> convert(Convert&& run) {
     UErrorCode status = U_ZERO_ERROR;
     int32_t length = run(static_cast<Char*>(nullptr), 0, &status);
     if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) {
@@ -31,10 +31,10 @@ Result<std::vector<Char>> convert(Convert&& run) {
 
 }  // namespace
 
-Result<std::string> to_lower_full(std::string_view text) {
+Expected<std::string, std::string> to_lower_full(std::string_view text) {
     if (text.empty()) return std::string();
     if (text.size() > static_cast<std::size_t>(INT32_MAX / 2)) {
-        return unexpected(Error{0, "Text too long to convert"});
+        return unexpected(std::string("Text too long to convert"));
     }
     const auto length = static_cast<int32_t>(text.size());
 
@@ -62,4 +62,4 @@ Result<std::string> to_lower_full(std::string_view text) {
     return std::string(utf8->begin(), utf8->end());
 }
 
-}  // namespace lq::db
+}  // namespace lq::text

@@ -1,8 +1,8 @@
-#include "db/local_time.h"
+#include "common/clock/local_time.h"
 
 #include <ctime>
 
-namespace lq::db {
+namespace lq::clock {
 
 std::string local_timestamp_now() {
     std::time_t now = std::time(nullptr);
@@ -13,4 +13,4 @@ std::string local_timestamp_now() {
     return std::string(buffer, size);
 }
 
-}  // namespace lq::db
+}  // namespace lq::clock

@@ -1,8 +1,8 @@
-#include "db/utf8_check.h"
+#include "common/text/utf8_check.h"
 
 #include <cstddef>
 
-namespace lq::db {
+namespace lq::text {
 
 bool is_valid_utf8(std::string_view bytes) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -42,4 +42,4 @@ bool is_valid_utf8(std::string_view bytes) {
     return true;
 }
 
-}  // namespace lq::db
+}  // namespace lq::text

@@ -1,49 +1,32 @@
-#include "db/file_replacement.h"
+#include "common/files/file_replacement.h"
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
 #include <cstdlib>
-#include <ctime>
 #include <memory>
 #include <string_view>
 #include <utility>
 
-#include "db/os_error.h"
+#include "common/crypto/random_hex.h"
+#include "common/files/os_error.h"
 
-namespace lq::db {
+namespace lq::files {
 namespace {
 
 constexpr int kCreateAttempts = 100;
 // Keeps ".<name>.XXXXXX" within the usual 255-byte limit of a file name.
 constexpr std::size_t kMaxNameInPendingName = 200;
-// The new file's name ends in this many characters of kAlphabet.
+// The new file's name ends in this many characters: random hex digits. Leftovers are recognised
+// by the wider kAlphabet, which also covers the names that earlier versions made.
 constexpr std::size_t kSuffixLength = 6;
 constexpr std::string_view kAlphabet =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
-std::string random_suffix() {
-    unsigned char bytes[kSuffixLength];
-    if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
-        // The name only has to be unlikely to exist; O_EXCL makes it safe either way.
-        timespec now {};
-        ::clock_gettime(CLOCK_MONOTONIC, &now);
-        std::uint64_t mix = static_cast<std::uint64_t>(now.tv_nsec) ^
-                            (static_cast<std::uint64_t>(::getpid()) << 32);
-        for (auto& b : bytes) {
-            b = static_cast<unsigned char>(mix);
-            mix = (mix >> 8) | (mix << 56);
-        }
-    }
-    std::string suffix;
-    for (unsigned char b : bytes) suffix += kAlphabet[b % kAlphabet.size()];
-    return suffix;
-}
+std::string random_suffix() { return crypto::random_hex(kSuffixLength / 2); }
 
 // True for the name of a new file made for a target whose new files' names begin with `stem`.
 bool is_pending_name(std::string_view name, std::string_view stem) {
@@ -176,4 +159,4 @@ Expected<void, std::string> FileReplacement::commit() {
     return {};
 }
 
-}  // namespace lq::db
+}  // namespace lq::files

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <utility>
 
-namespace lq::db {
+namespace lq::files {
 
 class UniqueFd {
 public:
@@ -41,4 +41,4 @@ private:
     int fd_ = -1;
 };
 
-}  // namespace lq::db
+}  // namespace lq::files

@@ -1,9 +1,9 @@
 // libsodium must be initialised once per process before its functions are used.
 #pragma once
 
-namespace lq::db {
+namespace lq::crypto {
 
 // Initialises libsodium on the first call (thread-safe); false when it cannot be initialised.
 bool ensure_sodium_ready();
 
-}  // namespace lq::db
+}  // namespace lq::crypto

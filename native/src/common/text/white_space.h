@@ -4,13 +4,9 @@
 
 #include <string_view>
 
-namespace lq::db {
+namespace lq::text {
 
 // The text without leading and trailing white space (a view into `text`).
 std::string_view trim_white_space(std::string_view text);
 
-// True when the two texts have the same length and each byte pair is equal after mapping
-// A..Z onto a..z; every other byte must match exactly.
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b);
-
-}  // namespace lq::db
+}  // namespace lq::text

@@ -3,8 +3,8 @@
 
 #include <string_view>
 
-namespace lq::db {
+namespace lq::text {
 
 bool is_valid_utf8(std::string_view bytes);
 
-}  // namespace lq::db
+}  // namespace lq::text

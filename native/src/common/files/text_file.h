@@ -5,7 +5,7 @@
 
 #include "common/expected.h"
 
-namespace lq::db {
+namespace lq::files {
 
 // The file's whole content. Errors: the OS message with its number ("Is a directory (os error
 // 21)"), "not a regular file (named pipe)" (or socket, character device, block device) for
@@ -13,4 +13,4 @@ namespace lq::db {
 // not contain valid UTF-8" when the content is not strict UTF-8.
 Expected<std::string, std::string> read_utf8_file(const std::string& path);
 
-}  // namespace lq::db
+}  // namespace lq::files

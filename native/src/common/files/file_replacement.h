@@ -9,9 +9,9 @@
 #include <string_view>
 
 #include "common/expected.h"
-#include "db/unique_fd.h"
+#include "common/files/unique_fd.h"
 
-namespace lq::db {
+namespace lq::files {
 
 class FileReplacement {
 public:
@@ -50,4 +50,4 @@ private:
     std::string folder_;
 };
 
-}  // namespace lq::db
+}  // namespace lq::files

@@ -1,9 +1,9 @@
-#include "db/white_space.h"
+#include "common/text/white_space.h"
 
 #include <array>
 #include <cstddef>
 
-namespace lq::db {
+namespace lq::text {
 namespace {
 
 // The UTF-8 encodings of the white space characters above U+007F.
@@ -37,10 +37,6 @@ std::size_t trailing_white_space_length(std::string_view text) {
     return 0;
 }
 
-char fold_ascii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 }  // namespace
 
 std::string_view trim_white_space(std::string_view text) {
@@ -49,12 +45,4 @@ std::string_view trim_white_space(std::string_view text) {
     return text;
 }
 
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (fold_ascii(a[i]) != fold_ascii(b[i])) return false;
-    }
-    return true;
-}
-
-}  // namespace lq::db
+}  // namespace lq::text

@@ -1,10 +1,10 @@
-#include "db/secret_hash.h"
+#include "common/crypto/secret_hash.h"
 
 #include <sodium.h>
 
-#include "db/sodium_init.h"
+#include "common/crypto/sodium_init.h"
 
-namespace lq::db {
+namespace lq::crypto {
 namespace {
 
 constexpr std::string_view kHashPrefix = "$argon2id$";
@@ -14,12 +14,12 @@ constexpr std::size_t kMemoryBytes = 19u * 1024u * 1024u;
 
 }  // namespace
 
-Result<std::string> hash_secret(std::string_view secret) {
-    if (!ensure_sodium_ready()) return unexpected(Error{0, "The hashing library is unavailable"});
+Expected<std::string, std::string> hash_secret(std::string_view secret) {
+    if (!ensure_sodium_ready()) return unexpected(std::string("The hashing library is unavailable"));
     char out[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str_alg(out, secret.data(), secret.size(), kPasses, kMemoryBytes,
                               crypto_pwhash_ALG_ARGON2ID13) != 0) {
-        return unexpected(Error{0, "Could not hash the secret"});
+        return unexpected(std::string("Could not hash the secret"));
     }
     return std::string(out);
 }
@@ -43,4 +43,4 @@ bool plain_secret_equals(std::string_view stored, std::string_view candidate) {
     return sodium_memcmp(stored.data(), candidate.data(), stored.size()) == 0;
 }
 
-}  // namespace lq::db
+}  // namespace lq::crypto

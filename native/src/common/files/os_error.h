@@ -3,9 +3,9 @@
 
 #include <string>
 
-namespace lq::db {
+namespace lq::files {
 
 // For example "No such file or directory (os error 2)".
 std::string os_error_text(int error_number);
 
-}  // namespace lq::db
+}  // namespace lq::files

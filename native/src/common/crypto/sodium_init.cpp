@@ -1,8 +1,8 @@
-#include "db/sodium_init.h"
+#include "common/crypto/sodium_init.h"
 
 #include <sodium.h>
 
-namespace lq::db {
+namespace lq::crypto {
 
 bool ensure_sodium_ready() {
     // A function-local static is initialised exactly once, even with concurrent callers.
@@ -10,4 +10,4 @@ bool ensure_sodium_ready() {
     return ready;
 }
 
-}  // namespace lq::db
+}  // namespace lq::crypto

@@ -1,4 +1,5 @@
-// The store's small helpers: identifiers, local timestamps and Unicode lower-casing.
+// The small helpers of the store and the shell: random hex, identifiers, local timestamps and
+// Unicode lower-casing.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <time.h>
@@ -6,13 +7,35 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <vector>
 
-#include "db/local_time.h"
-#include "db/unicode_lower.h"
-#include "db/uuid.h"
+#include "common/clock/local_time.h"
+#include "common/crypto/random_hex.h"
+#include "common/crypto/uuid.h"
+#include "common/text/unicode_lower.h"
 
-namespace lq::db {
+namespace lq {
 namespace {
+
+using clock::local_timestamp_now;
+using crypto::new_uuid_v4;
+using text::to_lower_full;
+
+TEST(RandomHex, WritesEachByteAsTwoLowerCaseDigits) {
+    const std::vector<std::uint8_t> bytes = {0x00, 0x0f, 0x10, 0x7a, 0xa7, 0xff};
+    EXPECT_EQ(crypto::hex_text(bytes), "000f107aa7ff");
+    EXPECT_EQ(crypto::hex_text({}), "");
+
+    const std::regex layout("[0-9a-f]{32}");
+    std::set<std::string> seen;
+    for (int i = 0; i < 200; ++i) {
+        std::string token = crypto::random_hex(16);
+        ASSERT_TRUE(std::regex_match(token, layout)) << token;
+        seen.insert(std::move(token));
+    }
+    EXPECT_EQ(seen.size(), 200u);
+    EXPECT_EQ(crypto::random_hex(3).size(), 6u);
+}
 
 TEST(Uuid, IsARandomVersion4InLowerCaseHex) {
     const std::regex layout("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
@@ -88,4 +111,4 @@ TEST(UnicodeLower, UsesTheFullMappingAndKeepsEverythingElse) {
 }
 
 }  // namespace
-}  // namespace lq::db
+}  // namespace lq
