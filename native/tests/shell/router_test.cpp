@@ -139,6 +139,45 @@ TEST_F(RouterTest, ABuiltinMayKeepItsResponderAndAnswerLater) {
     EXPECT_EQ(answers.received[0].value, nullptr);
 }
 
+// A handler that moves the responder out and answers through it leaves the router nothing to
+// answer: the moved-from responder counts as answered.
+TEST_F(RouterTest, AResponderMovedOutAndAnsweredIsAnsweredOnce) {
+    router.add_builtin("plugin:dialog|open", [](Invocation& invocation, const CallerContext&) {
+        Responder moved(std::move(invocation.responder));
+        moved.resolve("/home/a/backup.json");
+    });
+    router.add_builtin("plugin:dialog|save", [](Invocation& invocation, const CallerContext&) {
+        Responder moved(nullptr);
+        moved = std::move(invocation.responder);
+        moved.reject("cancelled");
+    });
+    StateRegistry registry;
+    Router moving(resolved_permission_list(), registry);
+    moving.set_command_handler([](Invocation& invocation, StateRegistry&) {
+        Responder moved(std::move(invocation.responder));
+        moved.resolve(Json::array({"Ada"}));
+        return true;
+    });
+    struct Case {
+        Router* router;
+        const char* name;
+        bool ok;
+        Json value;
+    };
+    const Case cases[] = {
+        {&router, "plugin:dialog|open", true, "/home/a/backup.json"},
+        {&router, "plugin:dialog|save", false, "cancelled"},
+        {&moving, "get_students", true, Json::array({"Ada"})},
+    };
+    for (const auto& c : cases) {
+        Answers one;
+        c.router->route(one.invocation(c.name), main_window);
+        ASSERT_EQ(one.received.size(), 1u) << c.name;
+        EXPECT_EQ(one.received[0].ok, c.ok) << c.name;
+        EXPECT_EQ(one.received[0].value, c.value) << c.name;
+    }
+}
+
 TEST_F(RouterTest, AllowedBuiltinsWithoutBehaviourAreClearlyRefused) {
     router.add_builtin("plugin:dialog|message", [](Invocation&, const CallerContext&) {});
     for (const char* name : {"plugin:app|version", "plugin:window|title", "plugin:dialog|message"}) {

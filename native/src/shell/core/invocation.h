@@ -29,8 +29,17 @@ public:
     using Sink = std::function<void(bool ok, Json value)>;
 
     explicit Responder(Sink sink) : sink_(std::move(sink)) {}
-    Responder(Responder&&) noexcept = default;
-    Responder& operator=(Responder&&) noexcept = default;
+    // A moved-from responder is left empty and answered, so that nothing it is asked later
+    // reaches the sink (which the moved-to responder now holds alone).
+    Responder(Responder&& other) noexcept
+        : sink_(std::exchange(other.sink_, nullptr)), answered_(std::exchange(other.answered_, true)) {}
+    Responder& operator=(Responder&& other) noexcept {
+        if (this != &other) {
+            sink_ = std::exchange(other.sink_, nullptr);
+            answered_ = std::exchange(other.answered_, true);
+        }
+        return *this;
+    }
     Responder(const Responder&) = delete;
     Responder& operator=(const Responder&) = delete;
 

@@ -46,7 +46,7 @@ void Router::route_builtin(Invocation& invocation, const CallerContext& caller) 
     }
     found->second(invocation, caller);
     // A handler that kept the responder answers later; one that neither kept nor answered it
-    // must not leave the page waiting. (A moved-from responder ignores this.)
+    // must not leave the page waiting. (A moved-from responder counts as answered.)
     if (!invocation.responder.answered()) invocation.responder.reject(not_available_text(invocation.command));
 }
 
