@@ -16,9 +16,6 @@ class AppHandle {
 public:
     AppHandle(const GeneratedContext& context, StateRegistry& states) : context_(context), states_(states) {}
 
-    const GeneratedContext& context() const { return context_; }
-    StateRegistry& states() { return states_; }
-
     // The per-user application-data folder joined with the manifest's identifier.
     Expected<std::filesystem::path, std::string> app_data_dir() const {
         return resolve_app_data_dir(context_.identity.identifier);

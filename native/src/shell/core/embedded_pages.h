@@ -35,8 +35,6 @@ public:
     // Fails only when the stored stream cannot be decompressed.
     Expected<ServedFile, std::string> serve(std::string_view path) const;
 
-    const std::vector<EmbeddedFile>& files() const { return files_; }
-
 private:
     const EmbeddedFile* find(std::string_view path) const;
     std::vector<EmbeddedFile> files_;

@@ -20,7 +20,7 @@ struct SemanticVersion {
 
 struct AppIdentity {
     std::string display_name;
-    std::string version;
+    std::string version;  // kept because the manifest lists it; nothing reads it
     std::string identifier;
 };
 
@@ -38,30 +38,19 @@ struct WindowConfig {
     int height = 0;
     bool maximized = false;
     bool resizable = true;
-    bool maximizable = true;
-    bool minimizable = true;
     bool closable = true;
     bool decorations = true;
     bool visible = true;
     bool focus = true;
     bool focusable = true;
-    bool shadow = true;
-    bool drag_drop = true;
-    bool autofill = true;
     bool center = false;
     bool fullscreen = false;
-    bool transparent = false;
+    bool transparent = false;  // kept because the manifest lists it; nothing reads it
     bool always_on_top = false;
     bool always_on_bottom = false;
-    bool visible_on_all_workspaces = false;
-    bool content_protected = false;
     bool skip_taskbar = false;
-    bool incognito = false;
-    bool zoom_hotkeys = false;
-    bool browser_extensions = false;
-    bool https_scheme = false;
+    bool incognito = false;    // kept because the manifest lists it; the web view always keeps its storage
     bool scripts_disabled = false;
-    bool link_preview = true;
 };
 
 // 32-bit RGBA pixels, rows top to bottom.
@@ -71,6 +60,8 @@ struct WindowIcon {
     std::span<const std::uint8_t> rgba;
 };
 
+// The package, page folder, icon files and permission definitions are kept because the manifest
+// lists them: the running shell reads none of them.
 struct GeneratedContext {
     AppIdentity identity;
     PackageInfo package;

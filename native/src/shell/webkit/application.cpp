@@ -113,7 +113,6 @@ gboolean Application::on_loop_started(gpointer data) {
 
 Expected<void, std::string> Application::create_window(const WindowConfig& config) {
     if (window_ != nullptr) return unexpected("only one window is supported, and " + config.label + " is a second");
-    window_label_ = config.label;
 
     content_manager_.reset(webkit_user_content_manager_new());
     for (const auto& script : context_.scripts) {

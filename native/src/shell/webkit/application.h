@@ -56,7 +56,6 @@ private:
     GtkWidget* window_ = nullptr;          // owned by GTK once shown; destroyed when closed
     WebKitWebView* view_ = nullptr;        // owned by the window
     std::unique_ptr<Bridge> bridge_;
-    std::string window_label_;
     std::optional<std::string> failure_;
 };
 
