@@ -1,22 +1,11 @@
 #include "shell/pages/page_table.h"
 
-#include <cstdint>
+#include "shell/core/incbin.h"
 
 // The Brotli streams made at build time from src/ (the LQ_PAGE_* macros name the files).
-#define LQ_EMBED(symbol, file)                 \
-    __asm__(".section .rodata\n"               \
-            ".balign 16\n"                     \
-            ".globl " #symbol "\n" #symbol ":\n" \
-            ".incbin \"" file "\"\n"           \
-            ".globl " #symbol "_end\n" #symbol "_end:\n" \
-            ".byte 0\n"                        \
-            ".previous\n");                    \
-    extern "C" const std::uint8_t symbol[];    \
-    extern "C" const std::uint8_t symbol##_end[];
-
-LQ_EMBED(lq_page_index_html, LQ_PAGE_INDEX_HTML_BR)
-LQ_EMBED(lq_page_styles_css, LQ_PAGE_STYLES_CSS_BR)
-LQ_EMBED(lq_page_main_js, LQ_PAGE_MAIN_JS_BR)
+LQ_INCBIN(lq_page_index_html, LQ_PAGE_INDEX_HTML_BR)
+LQ_INCBIN(lq_page_styles_css, LQ_PAGE_STYLES_CSS_BR)
+LQ_INCBIN(lq_page_main_js, LQ_PAGE_MAIN_JS_BR)
 
 namespace lq::shell {
 
