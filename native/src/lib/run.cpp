@@ -12,7 +12,7 @@
 #include "shell/core/startup_thread.h"
 #include "shell/pages/page_table.h"
 #include "shell/webkit/dialog_extension.h"
-#include "shell/webkit/shell.h"
+#include "shell/webkit/builder.h"
 
 namespace lq::app {
 namespace {

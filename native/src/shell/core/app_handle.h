@@ -2,12 +2,13 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "common/expected.h"
 #include "shell/core/app_data_dir.h"
-#include "shell/core/manifest.h"
+#include "shell/core/generated_context.h"
 #include "shell/core/state_registry.h"
 
 namespace lq::shell {
@@ -31,5 +32,9 @@ private:
     const GeneratedContext& context_;
     StateRegistry& states_;
 };
+
+// The application's setup step: called once on the main thread, after the windows exist and
+// before any invocation is served.
+using SetupStep = std::function<void(AppHandle&)>;
 
 }  // namespace lq::shell

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "shell/core/scripts.h"
+#include "shell/core/window_icon.h"
 
 namespace lq::shell {
 

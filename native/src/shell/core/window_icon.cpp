@@ -1,5 +1,6 @@
+#include "shell/core/window_icon.h"
+
 #include "shell/core/incbin.h"
-#include "shell/core/manifest.h"
 
 // The raw RGBA pixels of native/icons/window-icon.rgba (LQ_WINDOW_ICON_RGBA names the file).
 LQ_INCBIN(lq_window_icon_rgba, LQ_WINDOW_ICON_RGBA)

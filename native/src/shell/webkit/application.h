@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "shell/core/app_handle.h"
+#include "shell/core/generated_context.h"
 #include "shell/core/instance_lock.h"
-#include "shell/core/manifest.h"
 #include "shell/core/router.h"
 #include "shell/core/state_registry.h"
+#include "shell/webkit/extension.h"
 #include "shell/webkit/gobject_ptr.h"
-#include "shell/webkit/shell.h"
+#include "shell/webkit/run_end.h"
 
 namespace lq::shell::webkit {
 

@@ -1,7 +1,8 @@
+#include "shell/webkit/builder.h"
+
 #include <utility>
 
 #include "shell/webkit/application.h"
-#include "shell/webkit/shell.h"
 
 namespace lq::shell::webkit {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "common/expected.h"
-#include "shell/webkit/shell.h"
+#include "shell/webkit/extension.h"
 
 namespace lq::shell::webkit {
 
