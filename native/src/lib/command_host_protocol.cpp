@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "lib/dispatch.h"
-#include "shell/core/caller.h"
+#include "shell/core/caller_context.h"
 #include "shell/core/invocation.h"
 #include "shell/core/invocation_json.h"
 

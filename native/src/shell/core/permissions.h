@@ -8,34 +8,14 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/core/caller.h"
+#include "shell/core/caller_context.h"
+#include "shell/core/grant.h"
+#include "shell/core/plugin_permissions.h"
 
 namespace lq::shell {
 
-// One grant of a resolved command key.
-struct Grant {
-    std::string window_pattern;  // a wildcard pattern over window labels ('*' and '?')
-    bool local_only = true;      // only content of our own local origin may call
-    bool operator==(const Grant&) const = default;
-};
-
 // Full command key ("plugin:dialog|open") -> its grants, in byte order of the keys.
 using ResolvedPermissions = std::map<std::string, std::vector<Grant>, std::less<>>;
-
-// One built-in permission: which commands it allows or denies.
-struct PermissionDefinition {
-    std::string identifier;  // "allow-set-title", "deny-open", ...
-    std::vector<std::string> commands_allowed;
-    std::vector<std::string> commands_denied;
-};
-
-// A plugin's permission manifest: its commands, their permissions and its one set "default".
-struct PluginPermissions {
-    std::string key;                          // "core:window", "dialog", "core"
-    std::vector<std::string> commands;        // in byte order
-    std::vector<PermissionDefinition> permissions;
-    std::vector<std::string> default_set;     // identifiers granted by "default"
-};
 
 // Plugin key -> its permission manifest.
 using PermissionDefinitions = std::map<std::string, PluginPermissions, std::less<>>;

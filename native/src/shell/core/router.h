@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/core/caller.h"
+#include "shell/core/caller_context.h"
 #include "shell/core/invocation.h"
 #include "shell/core/permissions.h"
 #include "shell/core/state_registry.h"
