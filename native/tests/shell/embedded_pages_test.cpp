@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/core/local_origin.h"
+#include "shell/core/mime_type.h"
 
 namespace lq::shell {
 namespace {

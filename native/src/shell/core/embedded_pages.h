@@ -2,29 +2,16 @@
 // decompressed when it is served from the local origin.
 #pragma once
 
-#include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/expected.h"
+#include "shell/core/embedded_file.h"
+#include "shell/core/served_file.h"
 
 namespace lq::shell {
-
-struct EmbeddedFile {
-    std::string path;                         // "/index.html"
-    std::span<const std::uint8_t> compressed; // Brotli stream
-};
-
-struct ServedFile {
-    std::string path;      // the table entry that answered
-    std::string mime_type;
-    std::string body;
-};
-
-// The MIME type for a file path, by its extension.
-std::string mime_type_for(std::string_view path);
 
 class EmbeddedPages {
 public:
@@ -39,8 +26,5 @@ private:
     const EmbeddedFile* find(std::string_view path) const;
     std::vector<EmbeddedFile> files_;
 };
-
-// Decompresses one Brotli stream.
-Expected<std::string, std::string> brotli_decompress(std::span<const std::uint8_t> compressed);
 
 }  // namespace lq::shell
