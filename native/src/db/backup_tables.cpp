@@ -129,7 +129,7 @@ Result<void> insert_all(Connection& connection, std::string_view sql, const std:
             if (!more) return unexpected(std::move(more).error());
             if (!*more) break;
         }
-        if (auto reset = statement->reset(); !reset) return reset;
+        if (auto reset = statement->reset_and_clear_bindings(); !reset) return reset;
     }
     return {};
 }

@@ -55,7 +55,7 @@ TEST(StatementReset, ClearsTheBindingsAndRunsAgain) {
     ASSERT_TRUE(statement->bind_text(2, "Ann"));
     ASSERT_TRUE(statement->bind_text(3, "G"));
     ASSERT_TRUE(statement->step());
-    ASSERT_TRUE(statement->reset());
+    ASSERT_TRUE(statement->reset_and_clear_bindings());
     auto unbound = statement->step();
     ASSERT_FALSE(unbound);
     EXPECT_EQ(unbound.error().message, "NOT NULL constraint failed: students.display_name");
