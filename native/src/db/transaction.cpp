@@ -2,12 +2,10 @@
 
 #include <utility>
 
+#include "db/transaction_sql.h"
+
 namespace lq::db {
 namespace {
-
-constexpr const char* kBegin = "BEGIN;";
-constexpr const char* kCommit = "COMMIT;";
-constexpr const char* kRollback = "ROLLBACK;";
 
 // How many further ROLLBACKs are tried when one leaves the transaction open.
 constexpr int kRollbackRetries = 3;
@@ -16,7 +14,7 @@ constexpr int kRollbackRetries = 3;
 // of the application would then run inside it. Roll back until it is closed.
 void close_open_transaction(Connection& connection) {
     for (int attempt = 0; attempt < kRollbackRetries && connection.in_transaction(); ++attempt) {
-        (void)connection.execute_batch(kRollback);
+        (void)connection.execute_batch(sql::kRollback);
     }
 }
 
@@ -25,7 +23,7 @@ Error already_ended() { return Error{0, "The transaction has already ended"}; }
 }  // namespace
 
 Result<Transaction> Transaction::begin(Connection& connection) {
-    if (auto begun = connection.execute_batch(kBegin); !begun) {
+    if (auto begun = connection.execute_batch(sql::kBegin); !begun) {
         return unexpected(std::move(begun).error());
     }
     return Transaction(connection);
@@ -41,7 +39,7 @@ Transaction::~Transaction() {
 Result<void> Transaction::commit() {
     if (connection_ == nullptr) return unexpected(already_ended());
     Connection& connection = *std::exchange(connection_, nullptr);
-    auto committed = connection.execute_batch(kCommit);
+    auto committed = connection.execute_batch(sql::kCommit);
     if (!committed) close_open_transaction(connection);
     return committed;
 }
@@ -50,7 +48,7 @@ Result<void> Transaction::rollback() {
     if (connection_ == nullptr) return unexpected(already_ended());
     Connection& connection = *std::exchange(connection_, nullptr);
     if (!connection.in_transaction()) return {};
-    auto rolled_back = connection.execute_batch(kRollback);
+    auto rolled_back = connection.execute_batch(sql::kRollback);
     close_open_transaction(connection);
     return rolled_back;
 }
