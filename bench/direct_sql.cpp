@@ -10,9 +10,14 @@
 #include <ctime>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 
-#include "db/queries/read_statements.h"
+#include "db/queries/attempts_sql.h"
+#include "db/queries/backup_sql.h"
+#include "db/queries/cards_sql.h"
 #include "db/subquery_flattening.h"
+#include "db/transaction_sql.h"
 
 namespace lq::bench {
 namespace {
@@ -22,9 +27,10 @@ struct StatementCloser {
 };
 using StatementPtr = std::unique_ptr<sqlite3_stmt, StatementCloser>;
 
-Expected<StatementPtr, std::string> prepare(sqlite3* db, const char* sql) {
+Expected<StatementPtr, std::string> prepare(sqlite3* db, std::string_view sql) {
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &statement, nullptr) !=
+        SQLITE_OK) {
         sqlite3_finalize(statement);
         return unexpected(std::string(sqlite3_errmsg(db)));
     }
@@ -88,25 +94,19 @@ Expected<std::int64_t, std::string> read_all(sqlite3* db, sqlite3_stmt* statemen
 }  // namespace
 
 Expected<void, std::string> raw_import(sqlite3* db, const db::AppBackup& backup) {
-    if (auto begun = exec(db, "BEGIN;"); !begun) return begun;
+    if (auto begun = exec(db, db::sql::kBegin); !begun) return begun;
     auto fail = [&](std::string error) -> Expected<void, std::string> {
-        (void)exec(db, "ROLLBACK;");
+        (void)exec(db, db::sql::kRollback);
         return unexpected(std::move(error));
     };
-    for (const char* sql : {"DELETE FROM attempts;", "DELETE FROM cards;", "DELETE FROM subjects;",
-                            "DELETE FROM students;"}) {
-        if (auto deleted = exec(db, sql); !deleted) return fail(deleted.error());
+    for (std::string_view sql : db::sql::kEmptyBackupTables) {
+        if (auto deleted = exec(db, std::string(sql).c_str()); !deleted) return fail(deleted.error());
     }
     {
-        auto students = prepare(db, "INSERT INTO students (id, display_name, grade_range) VALUES (?1, ?2, ?3)");
-        auto subjects = prepare(db, "INSERT INTO subjects (id, name, is_published) VALUES (?1, ?2, ?3)");
-        auto cards = prepare(db,
-            "INSERT INTO cards (id, type, question, choices, accepted_answers, source, status, "
-            "grade_range, difficulty, subject_id, student_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, "
-            "?8, ?9, ?10, ?11)");
-        auto attempts = prepare(db,
-            "INSERT INTO attempts (id, student_id, card_id, submitted_answer, is_correct, "
-            "attempt_number, attempted_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+        auto students = prepare(db, db::sql::kImportStudent);
+        auto subjects = prepare(db, db::sql::kImportSubject);
+        auto cards = prepare(db, db::sql::kImportCard);
+        auto attempts = prepare(db, db::sql::kImportAttempt);
         if (!students || !subjects || !cards || !attempts) return fail("prepare failed");
         for (const auto& s : backup.students) {
             if (auto ok = insert_row(db, students->get(), s.id, s.display_name, s.grade_range); !ok) {
@@ -135,23 +135,23 @@ Expected<void, std::string> raw_import(sqlite3* db, const db::AppBackup& backup)
             }
         }
     }
-    return exec(db, "COMMIT;");
+    return exec(db, db::sql::kCommit);
 }
 
 Expected<void, std::string> sqlite3_cli_dump(const std::string& db_path, const std::string& out_path) {
-    static constexpr const char* kQueries =
-        "SELECT id, display_name, grade_range FROM students;"
-        "SELECT id, name, is_published FROM subjects;"
-        "SELECT id, type, question, choices, accepted_answers, source, status, grade_range, "
-        "difficulty, subject_id, student_id FROM cards;"
-        "SELECT id, student_id, card_id, submitted_answer, is_correct, attempt_number, "
-        "attempted_at FROM attempts;";
+    // The export's four reads, each ended by a semicolon.
+    std::string queries;
+    for (std::string_view sql : {db::sql::kExportStudents, db::sql::kExportSubjects,
+                                 db::sql::kExportCards, db::sql::kExportAttempts}) {
+        queries.append(sql).append(";");
+    }
     pid_t child = fork();
     if (child == -1) return unexpected(std::string("fork failed"));
     if (child == 0) {
         int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (out < 0 || dup2(out, STDOUT_FILENO) < 0) _exit(126);
-        execlp("sqlite3", "sqlite3", "-json", db_path.c_str(), kQueries, static_cast<char*>(nullptr));
+        execlp("sqlite3", "sqlite3", "-json", db_path.c_str(), queries.c_str(),
+               static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = 0;
@@ -166,7 +166,7 @@ Expected<std::int64_t, std::string> direct_load_cards(sqlite3* db, const std::st
     // Planned as the store plans it, so that the figure compares the command layer's own cost.
     auto statement = [&] {
         const db::SubqueryFlatteningOff planned_apart(db);
-        return prepare(db, db::kCardListSql);
+        return prepare(db, db::sql::kCardList);
     }();
     if (!statement) return unexpected(statement.error());
     bind(statement->get(), 1, student_id);
@@ -174,7 +174,7 @@ Expected<std::int64_t, std::string> direct_load_cards(sqlite3* db, const std::st
 }
 
 Expected<std::int64_t, std::string> direct_dashboard(sqlite3* db, const std::string& student_id) {
-    auto statement = prepare(db, db::kReportAttemptsSql);
+    auto statement = prepare(db, db::sql::kReportAttempts);
     if (!statement) return unexpected(statement.error());
     bind(statement->get(), 1, student_id);
     sqlite3_bind_null(statement->get(), 2);
@@ -185,7 +185,7 @@ Expected<std::int64_t, std::string> direct_save_attempt(sqlite3* db, const std::
                                                         const std::string& card_id) {
     std::int64_t number = 1;
     {
-        auto lookup = prepare(db, "SELECT MAX(attempt_number) FROM attempts WHERE student_id = ?1 AND card_id = ?2");
+        auto lookup = prepare(db, db::sql::kHighestAttemptNumber);
         if (!lookup) return unexpected(lookup.error());
         bind(lookup->get(), 1, student_id);
         bind(lookup->get(), 2, card_id);
@@ -199,9 +199,7 @@ Expected<std::int64_t, std::string> direct_save_attempt(sqlite3* db, const std::
     localtime_r(&now, &local);
     char at[32];
     std::strftime(at, sizeof at, "%Y-%m-%d %H:%M:%S", &local);
-    auto insert = prepare(db,
-        "INSERT INTO attempts (student_id, card_id, submitted_answer, is_correct, attempt_number, "
-        "attempted_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+    auto insert = prepare(db, db::sql::kInsertAttempt);
     if (!insert) return unexpected(insert.error());
     if (auto ok = insert_row(db, insert->get(), student_id, card_id, std::string("Not tracked yet"),
                              std::int64_t{1}, number, std::string(at));

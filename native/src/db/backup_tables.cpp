@@ -6,94 +6,42 @@
 #include <vector>
 
 #include "db/execute.h"
-#include "db/row_access.h"
+#include "db/queries/backup_sql.h"
+#include "db/row_reading.h"
 
 namespace lq::db {
 namespace {
 
-constexpr std::string_view kSelectStudents = "SELECT id, display_name, grade_range FROM students";
-constexpr std::string_view kSelectSubjects = "SELECT id, name, is_published FROM subjects";
-constexpr std::string_view kSelectCards =
-    "SELECT id, type, question, choices, accepted_answers, source, status, grade_range, "
-    "difficulty, subject_id, student_id FROM cards";
-constexpr std::string_view kSelectAttempts =
-    "SELECT id, student_id, card_id, submitted_answer, is_correct, attempt_number, attempted_at "
-    "FROM attempts";
-
-constexpr std::string_view kInsertStudent =
-    "INSERT INTO students (id, display_name, grade_range) VALUES (?1, ?2, ?3)";
-constexpr std::string_view kInsertSubject =
-    "INSERT INTO subjects (id, name, is_published) VALUES (?1, ?2, ?3)";
-constexpr std::string_view kInsertCard =
-    "INSERT INTO cards (id, type, question, choices, accepted_answers, source, status, "
-    "grade_range, difficulty, subject_id, student_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, "
-    "?9, ?10, ?11)";
-constexpr std::string_view kInsertAttempt =
-    "INSERT INTO attempts (id, student_id, card_id, submitted_answer, is_correct, "
-    "attempt_number, attempted_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)";
-
-constexpr std::string_view kEmptyTables[] = {
-    "DELETE FROM attempts;",
-    "DELETE FROM cards;",
-    "DELETE FROM subjects;",
-    "DELETE FROM students;",
-};
-
-bool read_row(const Statement& s, ExportStudent& row, Error& error) {
-    return take(s.column_text(0), row.id, error) && take(s.column_text(1), row.display_name, error) &&
-           take(s.column_text(2), row.grade_range, error);
+Result<void> read_row(const Statement& s, ExportStudent& r) {
+    return read_columns(s, r.id, r.display_name, r.grade_range);
 }
 
-bool read_row(const Statement& s, ExportSubject& row, Error& error) {
-    return take(s.column_text(0), row.id, error) && take(s.column_text(1), row.name, error) &&
-           take(s.column_int64(2), row.is_published, error);
+Result<void> read_row(const Statement& s, ExportSubject& r) {
+    return read_columns(s, r.id, r.name, r.is_published);
 }
 
-bool read_row(const Statement& s, ExportCard& row, Error& error) {
-    return take(s.column_text(0), row.id, error) && take(s.column_text(1), row.type, error) &&
-           take(s.column_text(2), row.question, error) &&
-           take(s.column_text(3), row.choices, error) &&
-           take(s.column_text(4), row.accepted_answers, error) &&
-           take(s.column_text(5), row.source, error) && take(s.column_text(6), row.status, error) &&
-           take(s.column_text(7), row.grade_range, error) &&
-           take(s.column_int64(8), row.difficulty, error) &&
-           take(s.column_optional_text(9), row.subject_id, error) &&
-           take(s.column_optional_text(10), row.student_id, error);
+Result<void> read_row(const Statement& s, ExportCard& r) {
+    return read_columns(s, r.id, r.type, r.question, r.choices, r.accepted_answers, r.source,
+                        r.status, r.grade_range, r.difficulty, r.subject_id, r.student_id);
 }
 
-bool read_row(const Statement& s, ExportAttempt& row, Error& error) {
-    return take(s.column_int64(0), row.id, error) && take(s.column_text(1), row.student_id, error) &&
-           take(s.column_text(2), row.card_id, error) &&
-           take(s.column_text(3), row.submitted_answer, error) &&
-           take(s.column_int64(4), row.is_correct, error) &&
-           take(s.column_int64(5), row.attempt_number, error) &&
-           take(s.column_text(6), row.attempted_at, error);
+Result<void> read_row(const Statement& s, ExportAttempt& r) {
+    return read_columns(s, r.id, r.student_id, r.card_id, r.submitted_answer, r.is_correct,
+                        r.attempt_number, r.attempted_at);
 }
 
-// Reads every row of one SELECT; no partial list is returned.
+// Reads every row of one SELECT into `rows`, stopping at the first failure.
 template <class Row>
-Result<std::vector<Row>> read_all(Connection& connection, std::string_view sql) {
+Result<void> read_all(Connection& connection, std::string_view sql, std::vector<Row>& rows) {
     auto statement = connection.prepare(sql);
     if (!statement) return unexpected(std::move(statement).error());
-    std::vector<Row> rows;
-    Error error;
-    for (;;) {
-        bool more = false;
-        if (!take(statement->step(), more, error)) return unexpected(std::move(error));
-        if (!more) return rows;
+    auto read = for_each_row(*statement, [&](const Statement& s) -> Result<void> {
         Row row;
-        if (!read_row(*statement, row, error)) return unexpected(std::move(error));
-        rows.push_back(std::move(row));
-    }
-}
-
-// Binds `values` as ?1, ?2, ... in order, stopping at the first failure.
-template <class... Values>
-Result<void> bind_all(Statement& statement, const Values&... values) {
-    int index = 0;
-    Result<void> bound;
-    ((bound ? (bound = detail::bind_value(statement, ++index, values), 0) : 0), ...);
-    return bound;
+        auto done = read_row(s, row);
+        if (done) rows.push_back(std::move(row));
+        return done;
+    });
+    return read;
 }
 
 Result<void> bind_row(Statement& s, const ExportStudent& r) {
@@ -124,12 +72,8 @@ Result<void> insert_all(Connection& connection, std::string_view sql, const std:
     if (!statement) return unexpected(std::move(statement).error());
     for (const Row& row : rows) {
         if (auto bound = bind_row(*statement, row); !bound) return bound;
-        for (;;) {
-            auto more = statement->step();
-            if (!more) return unexpected(std::move(more).error());
-            if (!*more) break;
-        }
-        if (auto reset = statement->reset(); !reset) return reset;
+        if (auto done = step_to_end(*statement); !done) return done;
+        if (auto reset = statement->reset_and_clear_bindings(); !reset) return reset;
     }
     return {};
 }
@@ -138,25 +82,23 @@ Result<void> insert_all(Connection& connection, std::string_view sql, const std:
 
 Result<AppBackup> read_backup_tables(Connection& connection) {
     AppBackup backup;
-    Error error;
-    if (!take(read_all<ExportStudent>(connection, kSelectStudents), backup.students, error) ||
-        !take(read_all<ExportSubject>(connection, kSelectSubjects), backup.subjects, error) ||
-        !take(read_all<ExportCard>(connection, kSelectCards), backup.cards, error) ||
-        !take(read_all<ExportAttempt>(connection, kSelectAttempts), backup.attempts, error)) {
-        return unexpected(std::move(error));
-    }
+    Result<void> done = read_all(connection, sql::kExportStudents, backup.students);
+    if (done) done = read_all(connection, sql::kExportSubjects, backup.subjects);
+    if (done) done = read_all(connection, sql::kExportCards, backup.cards);
+    if (done) done = read_all(connection, sql::kExportAttempts, backup.attempts);
+    if (!done) return unexpected(std::move(done).error());
     return backup;
 }
 
 Result<void> replace_backup_tables(Connection& connection, const AppBackup& backup) {
-    for (std::string_view sql : kEmptyTables) {
-        auto emptied = execute(connection, sql);
+    for (std::string_view statement : sql::kEmptyBackupTables) {
+        auto emptied = execute(connection, statement);
         if (!emptied) return emptied;
     }
-    Result<void> done = insert_all(connection, kInsertStudent, backup.students);
-    if (done) done = insert_all(connection, kInsertSubject, backup.subjects);
-    if (done) done = insert_all(connection, kInsertCard, backup.cards);
-    if (done) done = insert_all(connection, kInsertAttempt, backup.attempts);
+    Result<void> done = insert_all(connection, sql::kImportStudent, backup.students);
+    if (done) done = insert_all(connection, sql::kImportSubject, backup.subjects);
+    if (done) done = insert_all(connection, sql::kImportCard, backup.cards);
+    if (done) done = insert_all(connection, sql::kImportAttempt, backup.attempts);
     return done;
 }
 

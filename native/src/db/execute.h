@@ -1,5 +1,5 @@
-// Runs one write statement: prepared afresh, the values bound as ?1..?n in order, stepped to the
-// end and finalised.
+// Binding and stepping: values bound as ?1..?n in order, a statement stepped to its end, and one
+// write statement run in a single call (prepared afresh, bound, stepped to the end, finalised).
 #pragma once
 
 #include <cstdint>
@@ -21,18 +21,34 @@ inline Result<void> bind_value(Statement& s, int i, const std::optional<std::str
 }
 }  // namespace detail
 
+// Binds `values` as ?1, ?2, ... in order, stopping at the first failure.
+template <class... Values>
+Result<void> bind_all(Statement& statement, const Values&... values) {
+    int index = 0;
+    Result<void> bound;
+    ((bound ? (bound = detail::bind_value(statement, ++index, values), 0) : 0), ...);
+    return bound;
+}
+
 // Prepares `sql` and binds `values` as ?1, ?2, ... in order.
 template <class... Values>
 Result<Statement> prepare_bound(Connection& connection, std::string_view sql,
                                 const Values&... values) {
     auto statement = connection.prepare(sql);
     if (!statement) return statement;
-    int index = 0;
-    Result<void> bound;
-    // Stops binding at the first failure.
-    ((bound ? (bound = detail::bind_value(*statement, ++index, values), 0) : 0), ...);
-    if (!bound) return unexpected(std::move(bound).error());
+    if (auto bound = bind_all(*statement, values...); !bound) {
+        return unexpected(std::move(bound).error());
+    }
     return statement;
+}
+
+// Steps `statement` until it has finished, passing over any rows.
+inline Result<void> step_to_end(Statement& statement) {
+    for (;;) {
+        auto row = statement.step();
+        if (!row) return unexpected(std::move(row).error());
+        if (!*row) return {};
+    }
 }
 
 // Runs a statement that returns no rows the caller needs.
@@ -40,11 +56,7 @@ template <class... Values>
 Result<void> execute(Connection& connection, std::string_view sql, const Values&... values) {
     auto statement = prepare_bound(connection, sql, values...);
     if (!statement) return unexpected(std::move(statement).error());
-    for (;;) {
-        auto row = statement->step();
-        if (!row) return unexpected(std::move(row).error());
-        if (!*row) return {};
-    }
+    return step_to_end(*statement);
 }
 
 }  // namespace lq::db

@@ -1,9 +1,9 @@
+#include "db/statement.h"
+
 #include <sqlite3.h>
 
 #include <string>
 #include <utility>
-
-#include "db/connection.h"
 
 namespace lq::db {
 namespace {
@@ -65,7 +65,7 @@ Result<bool> Statement::step() {
     return unexpected(Error{rc, sqlite3_errmsg(db_)});
 }
 
-Result<void> Statement::reset() {
+Result<void> Statement::reset_and_clear_bindings() {
     int rc = sqlite3_reset(stmt_);
     if (rc != SQLITE_OK) return unexpected(Error{rc, sqlite3_errmsg(db_)});
     sqlite3_clear_bindings(stmt_);

@@ -1,21 +1,16 @@
 // Attempts: record an answer, the progress report's list, and clearing a student's attempts.
+#include "db/execute.h"
 #include "db/queries/attempts.h"
+#include "db/queries/students_sql.h"
 #include "lib/command_frame.h"
 #include "lib/commands.h"
 
 namespace lq::app::commands {
 namespace {
 
-constexpr std::string_view kClearAttemptsSql = "DELETE FROM attempts WHERE student_id = ?1";
-
 // Removes every attempt of the student; cards and everything else stay.
 db::Result<void> clear_attempts(db::Connection& connection, const std::string& student_id) {
-    auto statement = connection.prepare(kClearAttemptsSql);
-    if (!statement) return unexpected(std::move(statement).error());
-    if (auto bound = statement->bind_text(1, student_id); !bound) return bound;
-    auto stepped = statement->step();
-    if (!stepped) return unexpected(std::move(stepped).error());
-    return {};
+    return db::execute(connection, db::sql::kDeleteStudentAttempts, student_id);
 }
 
 }  // namespace

@@ -1,24 +1,19 @@
 // Subjects: list, add (unpublished), publish flag, rename, remove.
+#include "db/execute.h"
 #include "db/queries/subjects.h"
+#include "db/queries/subjects_sql.h"
 #include "lib/command_frame.h"
 #include "lib/commands.h"
 
 namespace lq::app::commands {
 namespace {
 
-constexpr std::string_view kSetPublishedSql = "UPDATE subjects SET is_published = ?1 WHERE id = ?2";
-
 // Stores the flag it is given (it does not flip the stored one); an id that names no subject
 // changes nothing.
 db::Result<void> set_published(db::Connection& connection, const std::string& subject_id,
                                bool is_published) {
-    auto statement = connection.prepare(kSetPublishedSql);
-    if (!statement) return unexpected(std::move(statement).error());
-    if (auto bound = statement->bind_int64(1, is_published ? 1 : 0); !bound) return bound;
-    if (auto bound = statement->bind_text(2, subject_id); !bound) return bound;
-    auto stepped = statement->step();
-    if (!stepped) return unexpected(std::move(stepped).error());
-    return {};
+    return db::execute(connection, db::sql::kSetSubjectPublished,
+                       std::int64_t{is_published ? 1 : 0}, subject_id);
 }
 
 }  // namespace

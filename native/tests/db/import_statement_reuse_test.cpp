@@ -10,15 +10,14 @@
 
 #include "db/connection.h"
 #include "db/queries/backup.h"
+#include "db/queries/backup_sql.h"
 #include "db/sql_trace.h"
 #include "db/temp_dir.h"
 #include "db/test_database.h"
 
 namespace {
 
-constexpr const char* kInsertAttempt =
-    "INSERT INTO attempts (id, student_id, card_id, submitted_answer, is_correct, "
-    "attempt_number, attempted_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)";
+using lq::db::sql::kImportAttempt;
 
 void write_text(const std::string& path, const std::string& content) {
     std::ofstream(path, std::ios::binary) << content;
@@ -55,7 +54,7 @@ TEST(StatementReset, ClearsTheBindingsAndRunsAgain) {
     ASSERT_TRUE(statement->bind_text(2, "Ann"));
     ASSERT_TRUE(statement->bind_text(3, "G"));
     ASSERT_TRUE(statement->step());
-    ASSERT_TRUE(statement->reset());
+    ASSERT_TRUE(statement->reset_and_clear_bindings());
     auto unbound = statement->step();
     ASSERT_FALSE(unbound);
     EXPECT_EQ(unbound.error().message, "NOT NULL constraint failed: students.display_name");
@@ -70,7 +69,7 @@ TEST(ImportStatementReuse, EveryRowKeepsItsOwnValues) {
     lq::testing::SqlTrace trace(db.connection());
     auto imported = lq::db::import_backup(db.connection(), path);
     ASSERT_TRUE(imported) << imported.error();
-    EXPECT_EQ(std::count(trace.statements().begin(), trace.statements().end(), kInsertAttempt), 500);
+    EXPECT_EQ(std::count(trace.statements().begin(), trace.statements().end(), kImportAttempt), 500);
     EXPECT_EQ(db.integer("SELECT count(*) FROM attempts"), 500);
     EXPECT_EQ(db.text("SELECT submitted_answer || '/' || card_id || '/' || is_correct || '/' || "
                       "attempt_number FROM attempts WHERE id = 500"),
@@ -92,7 +91,7 @@ TEST(ImportStatementReuse, FailureLateInAListRollsBackWithTheEngineText) {
     EXPECT_EQ(imported.error(),
               "Import failed and was safely rolled back. Your current data is untouched. Error: "
               "UNIQUE constraint failed: attempts.id");
-    EXPECT_EQ(std::count(trace.statements().begin(), trace.statements().end(), kInsertAttempt), 251);
+    EXPECT_EQ(std::count(trace.statements().begin(), trace.statements().end(), kImportAttempt), 251);
     EXPECT_EQ(trace.statements().back(), "ROLLBACK;");
     EXPECT_FALSE(db.connection().in_transaction());
     EXPECT_EQ(db.text("SELECT group_concat(id) FROM students"), "old");

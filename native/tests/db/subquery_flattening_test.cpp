@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "db/queries/cards_sql.h"
 #include "db/subquery_flattening.h"
 #include "test_database.h"
 
@@ -26,11 +27,8 @@ std::string plan_of(db::Connection& connection, const std::string& sql) {
     return plan;
 }
 
-constexpr const char* kLatestAttemptJoin =
-    "SELECT c.id, latest_attempt.is_correct FROM cards c "
-    "LEFT JOIN (SELECT card_id, is_correct FROM attempts WHERE student_id = ?1 AND id IN "
-    "(SELECT MAX(id) FROM attempts WHERE student_id = ?1 GROUP BY card_id)) AS latest_attempt "
-    "ON c.id = latest_attempt.card_id WHERE c.status = 'active' AND c.student_id = ?1";
+// The card list's own statement text.
+const std::string kLatestAttemptJoin(db::sql::kCardList);
 
 TEST(SubqueryFlattening, TheGuardKeepsTheSubqueryApartAndRestoresTheDefaultAfterwards) {
     MigratedDatabase db;

@@ -7,7 +7,8 @@
 
 #include "db/execute.h"
 #include "common/clock/local_time.h"
-#include "db/queries/read_statements.h"
+#include "db/queries/attempts_sql.h"
+#include "db/row_reading.h"
 
 namespace lq::db {
 namespace {
@@ -21,16 +22,14 @@ constexpr const char* kSubmittedAnswer = "Not tracked yet";
 Result<std::optional<std::int64_t>> highest_attempt_number(Connection& connection,
                                                            const std::string& student_id,
                                                            const std::string& card_id) {
-    auto statement = prepare_bound(
-        connection, "SELECT MAX(attempt_number) FROM attempts WHERE student_id = ?1 AND card_id = ?2",
-        student_id, card_id);
+    auto statement = prepare_bound(connection, sql::kHighestAttemptNumber, student_id, card_id);
     if (!statement) return unexpected(std::move(statement).error());
     auto row = statement->step();
     if (!row) return unexpected(std::move(row).error());
     if (!*row) return std::optional<std::int64_t>();
-    auto highest = statement->column_int64(0);
-    if (!highest) return std::optional<std::int64_t>();
-    return std::optional<std::int64_t>(*highest);
+    std::int64_t highest = 0;
+    if (!read_columns(*statement, highest)) return std::optional<std::int64_t>();
+    return std::optional<std::int64_t>(highest);
 }
 
 }  // namespace
@@ -43,38 +42,25 @@ Result<void> insert_attempt(Connection& connection, const std::string& student_i
     if (*highest && **highest < std::numeric_limits<std::int64_t>::max()) {
         attempt_number = **highest + 1;
     }
-    return execute(connection,
-                   "INSERT INTO attempts (student_id, card_id, submitted_answer, is_correct, "
-                   "attempt_number, attempted_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
-                   student_id, card_id, kSubmittedAnswer, std::int64_t{is_correct ? 1 : 0},
+    return execute(connection, sql::kInsertAttempt, student_id, card_id, kSubmittedAnswer, std::int64_t{is_correct ? 1 : 0},
                    attempt_number, clock::local_timestamp_now());
 }
 
 Result<std::vector<DashboardAttemptRow>> load_dashboard_attempts(
     Connection& connection, const std::string& student_id,
     const std::optional<std::string>& subject_id) {
-    auto statement = prepare_bound(connection, kReportAttemptsSql, student_id, subject_id);
+    auto statement = prepare_bound(connection, sql::kReportAttempts, student_id, subject_id);
     if (!statement) return unexpected(std::move(statement).error());
     std::vector<DashboardAttemptRow> attempts;
-    for (;;) {
-        auto row = statement->step();
-        if (!row) return unexpected(std::move(row).error());
-        if (!*row) return attempts;
-        auto id = statement->column_int64(0);
-        if (!id) return unexpected(std::move(id).error());
-        auto card_id = statement->column_text(1);
-        if (!card_id) return unexpected(std::move(card_id).error());
-        auto is_correct = statement->column_bool(2);
-        if (!is_correct) return unexpected(std::move(is_correct).error());
-        auto submitted_answer = statement->column_text(3);
-        if (!submitted_answer) return unexpected(std::move(submitted_answer).error());
-        auto attempted_at = statement->column_text(4);
-        if (!attempted_at) return unexpected(std::move(attempted_at).error());
-        auto question = statement->column_optional_text(5);
-        if (!question) return unexpected(std::move(question).error());
-        attempts.push_back({*id, std::move(*card_id), *is_correct, std::move(*submitted_answer),
-                            std::move(*attempted_at), std::move(*question)});
-    }
+    auto read = for_each_row(*statement, [&](const Statement& row) -> Result<void> {
+        DashboardAttemptRow attempt;
+        auto done = read_columns(row, attempt.id, attempt.card_id, attempt.is_correct,
+                                 attempt.submitted_answer, attempt.attempted_at, attempt.question);
+        if (done) attempts.push_back(std::move(attempt));
+        return done;
+    });
+    if (!read) return unexpected(std::move(read).error());
+    return attempts;
 }
 
 }  // namespace lq::db

@@ -14,6 +14,7 @@
 #include "common/files/text_file.h"
 #include "json/reader.h"
 #include "json/writer.h"
+#include "db/transaction.h"
 
 namespace lq::db {
 namespace {
@@ -45,14 +46,6 @@ void release(T& value) {
     std::swap(value, empty);
 }
 
-// After a failed COMMIT or ROLLBACK the transaction may still be open; every later statement
-// of the application would then run inside it. Roll back until it is closed.
-void close_open_transaction(Connection& connection) {
-    for (int attempt = 0; attempt < 3 && connection.in_transaction(); ++attempt) {
-        (void)connection.execute_batch("ROLLBACK;");
-    }
-}
-
 // The answer to an allocation failure inside either operation; SQLite's own allocation failures
 // come back from the engine with the same words.
 constexpr const char* kOutOfMemory = "out of memory";
@@ -63,14 +56,9 @@ constexpr const char* kRolledBack =
 // Ends an import that failed after BEGIN: rolls its transaction back and answers the
 // rolled-back text with `cause`, or the rollback's own error when that fails. When a write
 // fails (a full disk, an I/O error) SQLite may already have rolled the whole transaction back
-// by itself; the data is then as it was before BEGIN, and a ROLLBACK of ours would only fail
-// with "no transaction is active", hiding the cause.
-Unexpected<std::string> rolled_back(Connection& connection, const std::string& cause) {
-    if (connection.in_transaction()) {
-        auto done = connection.execute_batch("ROLLBACK;");
-        close_open_transaction(connection);
-        if (!done) return unexpected(std::move(done).error().message);
-    }
+// by itself; the data is then as it was before BEGIN and the rolled-back text stands.
+Unexpected<std::string> rolled_back(Transaction& transaction, const std::string& cause) {
+    if (auto done = transaction.rollback(); !done) return unexpected(std::move(done).error().message);
     return unexpected(kRolledBack + cause);
 }
 
@@ -126,28 +114,29 @@ Expected<std::string, std::string> import_steps(Connection& connection, const st
     if (!document) return unexpected("Invalid backup file format: " + document.error().text());
     const RowCounts added = counts_of(*document);
 
-    if (auto begun = connection.execute_batch("BEGIN;"); !begun) {
-        return unexpected(std::move(begun).error().message);
-    }
+    auto transaction = Transaction::begin(connection);
+    if (!transaction) return unexpected(std::move(transaction).error().message);
+    try {
+        auto replaced = replace_backup_tables(connection, *document);
+        release(*document);
+        if (!replaced) return rolled_back(*transaction, replaced.error().message);
 
-    auto replaced = replace_backup_tables(connection, *document);
-    release(*document);
-    if (!replaced) return rolled_back(connection, replaced.error().message);
-
-    // Made before COMMIT, so that nothing is left to fail once the data is replaced.
-    std::string added_text = with_counts("Import successful! Added ", added);
-    if (auto committed = connection.execute_batch("COMMIT;"); !committed) {
-        close_open_transaction(connection);
-        return unexpected(std::move(committed).error().message);
+        // Made before COMMIT, so that nothing is left to fail once the data is replaced.
+        std::string added_text = with_counts("Import successful! Added ", added);
+        if (auto committed = transaction->commit(); !committed) {
+            return unexpected(std::move(committed).error().message);
+        }
+        return added_text;
+    } catch (const std::bad_alloc&) {
+        return rolled_back(*transaction, kOutOfMemory);
     }
-    return added_text;
 }
 
 }  // namespace
 
 // Running out of memory fails the one operation, not the program: by the time the failure
 // reaches here, everything the operation held is freed (and an unfinished export file removed),
-// and the import's transaction, if one is open, is rolled back; the data is untouched.
+// and the import's transaction, if one was begun, is rolled back; the data is untouched.
 Expected<std::string, std::string> export_backup(Connection& connection, const std::string& path) {
     try {
         return export_steps(connection, path);
@@ -160,7 +149,7 @@ Expected<std::string, std::string> import_backup(Connection& connection, const s
     try {
         return import_steps(connection, path);
     } catch (const std::bad_alloc&) {
-        return rolled_back(connection, kOutOfMemory);
+        return unexpected(kRolledBack + std::string(kOutOfMemory));
     }
 }
 

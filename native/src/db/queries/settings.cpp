@@ -3,6 +3,8 @@
 #include <string_view>
 
 #include "db/execute.h"
+#include "db/queries/settings_sql.h"
+#include "db/row_reading.h"
 #include "common/crypto/secret_hash.h"
 #include "common/text/unicode_lower.h"
 
@@ -28,14 +30,9 @@ struct SecretColumn {
     std::string_view update_sql;
 };
 
-constexpr SecretColumn kPinColumn{"SELECT pin FROM settings WHERE id = 1",
-                                  "UPDATE settings SET pin = ?1 WHERE id = 1"};
-constexpr SecretColumn kAnswer1Column{
-    "SELECT security_answer_1 FROM settings WHERE id = 1",
-    "UPDATE settings SET security_answer_1 = ?1 WHERE id = 1"};
-constexpr SecretColumn kAnswer2Column{
-    "SELECT security_answer_2 FROM settings WHERE id = 1",
-    "UPDATE settings SET security_answer_2 = ?1 WHERE id = 1"};
+constexpr SecretColumn kPinColumn{sql::kSelectPin, sql::kUpdatePin};
+constexpr SecretColumn kAnswer1Column{sql::kSelectAnswer1, sql::kUpdateAnswer1};
+constexpr SecretColumn kAnswer2Column{sql::kSelectAnswer2, sql::kUpdateAnswer2};
 
 enum class PlainForm { as_stored, lower_cased };
 
@@ -50,12 +47,9 @@ Result<bool> check_secret(Connection& connection, const SecretColumn& column,
     {
         auto statement = connection.prepare(column.select_sql);
         if (!statement) return unexpected(std::move(statement).error());
-        auto row = statement->step();
+        auto row = read_next_row(*statement, stored);
         if (!row) return unexpected(std::move(row).error());
         if (!*row) return false;
-        auto value = statement->column_text(0);
-        if (!value) return unexpected(std::move(value).error());
-        stored = std::move(*value);
     }
     if (crypto::is_hashed_secret(stored)) return crypto::verify_hashed_secret(stored, candidate);
     if (plain_form == PlainForm::lower_cased) {
@@ -81,17 +75,14 @@ Result<void> store_pin_and_questions(Connection& connection, const std::string& 
     if (!answer_1_hash) return unexpected(std::move(answer_1_hash).error());
     auto answer_2_hash = hash_answer(answer_2);
     if (!answer_2_hash) return unexpected(std::move(answer_2_hash).error());
-    return execute(connection,
-                   "INSERT OR REPLACE INTO settings (id, pin, security_question_1, "
-                   "security_answer_1, security_question_2, security_answer_2) "
-                   "VALUES (1, ?1, ?2, ?3, ?4, ?5)",
-                   *pin_hash, question_1, *answer_1_hash, question_2, *answer_2_hash);
+    return execute(connection, sql::kStorePinAndQuestions, *pin_hash, question_1, *answer_1_hash,
+                   question_2, *answer_2_hash);
 }
 
 Result<void> store_pin(Connection& connection, const std::string& pin) {
     auto pin_hash = hashed(pin);
     if (!pin_hash) return unexpected(std::move(pin_hash).error());
-    return execute(connection, "UPDATE settings SET pin = ?1 WHERE id = 1", *pin_hash);
+    return execute(connection, sql::kUpdatePin, *pin_hash);
 }
 
 Result<void> store_security_questions(Connection& connection, const std::string& question_1,
@@ -101,10 +92,8 @@ Result<void> store_security_questions(Connection& connection, const std::string&
     if (!answer_1_hash) return unexpected(std::move(answer_1_hash).error());
     auto answer_2_hash = hash_answer(answer_2);
     if (!answer_2_hash) return unexpected(std::move(answer_2_hash).error());
-    return execute(connection,
-                   "UPDATE settings SET security_question_1 = ?1, security_answer_1 = ?2, "
-                   "security_question_2 = ?3, security_answer_2 = ?4 WHERE id = 1",
-                   question_1, *answer_1_hash, question_2, *answer_2_hash);
+    return execute(connection, sql::kStoreSecurityQuestions, question_1, *answer_1_hash,
+                   question_2, *answer_2_hash);
 }
 
 Result<bool> check_pin(Connection& connection, const std::string& candidate) {
@@ -120,19 +109,16 @@ Result<bool> check_security_answer(Connection& connection, std::int32_t question
 }
 
 Result<SettingsSummary> load_settings_summary(Connection& connection) {
-    auto statement = connection.prepare(
-        "SELECT pin, security_question_1, security_question_2 FROM settings WHERE id = 1");
+    auto statement = connection.prepare(sql::kSettingsSummary);
     if (!statement) return unexpected(std::move(statement).error());
-    auto row = statement->step();
+    std::optional<std::string> pin;
+    SettingsSummary summary;
+    auto row = read_next_row(*statement, pin, summary.security_question_1,
+                             summary.security_question_2);
     if (!row) return unexpected(std::move(row).error());
     if (!*row) return SettingsSummary{};
-    auto pin = statement->column_optional_text(0);
-    if (!pin) return unexpected(std::move(pin).error());
-    auto question_1 = statement->column_optional_text(1);
-    if (!question_1) return unexpected(std::move(question_1).error());
-    auto question_2 = statement->column_optional_text(2);
-    if (!question_2) return unexpected(std::move(question_2).error());
-    return SettingsSummary{pin->has_value(), std::move(*question_1), std::move(*question_2)};
+    summary.is_pin_set = pin.has_value();
+    return summary;
 }
 
 }  // namespace lq::db

@@ -1,0 +1,76 @@
+// Reading result rows: the next row or every row of a statement in turn, the columns of a row into
+// variables, column 0 into the first. The variable's type picks the conversion: std::string a
+// TEXT value, std::optional<std::string> TEXT or NULL, std::int64_t an INTEGER,
+// std::optional<std::int64_t> INTEGER or NULL, bool an INTEGER other than 0.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "db/statement.h"
+
+namespace lq::db {
+
+namespace detail {
+inline Result<std::string> read_column(const Statement& s, int i, const std::string*) {
+    return s.column_text(i);
+}
+inline Result<std::optional<std::string>> read_column(const Statement& s, int i,
+                                                      const std::optional<std::string>*) {
+    return s.column_optional_text(i);
+}
+inline Result<std::int64_t> read_column(const Statement& s, int i, const std::int64_t*) {
+    return s.column_int64(i);
+}
+inline Result<std::optional<std::int64_t>> read_column(const Statement& s, int i,
+                                                       const std::optional<std::int64_t>*) {
+    return s.column_optional_int64(i);
+}
+inline Result<bool> read_column(const Statement& s, int i, const bool*) { return s.column_bool(i); }
+
+template <class T>
+Result<void> read_into(const Statement& s, int i, T& out) {
+    auto value = read_column(s, i, &out);
+    if (!value) return unexpected(std::move(value).error());
+    out = std::move(value).value();
+    return {};
+}
+}  // namespace detail
+
+// Reads columns 0, 1, ... of the current row into `columns` in order, stopping at the first
+// column that does not convert (its error is the answer; later columns are not read).
+template <class... Columns>
+Result<void> read_columns(const Statement& statement, Columns&... columns) {
+    int index = 0;
+    Result<void> read;
+    ((read ? (read = detail::read_into(statement, index++, columns), 0) : 0), ...);
+    return read;
+}
+
+// Steps once: when a row is there, reads its columns as read_columns does and answers true;
+// answers false when the statement has finished.
+template <class... Columns>
+Result<bool> read_next_row(Statement& statement, Columns&... columns) {
+    auto row = statement.step();
+    if (!row || !*row) return row;
+    if (auto read = read_columns(statement, columns...); !read) {
+        return unexpected(std::move(read).error());
+    }
+    return true;
+}
+
+// Steps `statement` to its end and calls `on_row(statement)` for each row; the first error,
+// of a step or of `on_row` (a Result<void>), ends it and is the answer.
+template <class OnRow>
+Result<void> for_each_row(Statement& statement, OnRow&& on_row) {
+    for (;;) {
+        auto row = statement.step();
+        if (!row) return unexpected(std::move(row).error());
+        if (!*row) return {};
+        if (auto done = on_row(static_cast<const Statement&>(statement)); !done) return done;
+    }
+}
+
+}  // namespace lq::db
