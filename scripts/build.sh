@@ -2,7 +2,6 @@
 # Configures (once) and builds everything into build/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-if [ ! -f build/build.ninja ]; then
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-fi
+source scripts/configure-once.sh
+configure_once build . -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build

@@ -3,15 +3,14 @@
 # bounded time from the committed seed corpus. Any crash, sanitizer report, leak or timeout fails.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
+source scripts/configure-once.sh
 dir=build-fuzz
 seconds=${LQ_FUZZ_SECONDS:-60}
 targets=(backup_reader_fuzz card_reader_fuzz dispatch_fuzz)
 
-if [ ! -f "$dir/build.ninja" ]; then
-  cmake -S fuzz -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null ||
-    { echo "fuzz: 0 passed, ${#targets[@]} failed"; exit 1; }
-fi
+configure_once "$dir" fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null ||
+  { echo "fuzz: 0 passed, ${#targets[@]} failed"; exit 1; }
 cmake --build "$dir" --target "${targets[@]}" ||
   { echo "fuzz: 0 passed, ${#targets[@]} failed"; exit 1; }
 

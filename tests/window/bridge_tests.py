@@ -9,9 +9,11 @@ import json
 import os
 import subprocess
 
+from selenium.common.exceptions import WebDriverException
+
 import program
-import wd
 from checks import Failure, check, equal
+from program_driver import ProgramDriver
 
 
 # The members of each reply record, in the order the page must see them.
@@ -129,37 +131,18 @@ class SeededWindow:
             self.refusals = [self.host.error(cmd, args) for cmd, args in NUL_ARGUMENT_ERRORS]
             self.host.close()
             self.host = None
-            self.driver = wd.Driver(ctx["webdriver_app"], self.home.env(ctx["env"]))
-            self.program_pid = program_pid(self.driver, ctx["webdriver_app"])
+            self.driver = ProgramDriver(ctx["webdriver_app"], self.home.env(ctx["env"]))
+            self.program_pid = self.driver.program_pid
         except Exception:
             self.close()
             raise
 
     def close(self):
         if self.driver is not None:
-            self.driver.close()
+            self.driver.quit()
         if self.host is not None:
             self.host.close()
         self.home.remove()
-
-
-def program_pid(driver, binary):
-    """The process id of the program that WebKitWebDriver started for the session."""
-    pids = []
-    for task in os.listdir(f"/proc/{driver.service.pid}/task"):
-        with open(f"/proc/{driver.service.pid}/task/{task}/children") as f:
-            pids += [int(pid) for pid in f.read().split()]
-    mine = [pid for pid in pids if os.path.realpath(f"/proc/{pid}/exe") == os.path.realpath(binary)]
-    check(len(mine) == 1, f"expected one program under WebKitWebDriver, found {mine}")
-    return mine[0]
-
-
-def running(pid):
-    try:
-        with open(f"/proc/{pid}/stat") as f:
-            return f.read().rsplit(")", 1)[1].split()[0] not in ("Z", "X")
-    except FileNotFoundError:
-        return False
 
 
 INVOKE_TEXT_SCRIPT = """
@@ -171,7 +154,7 @@ window.larkhollow.invoke(cmd, args).then(v => done({ok: JSON.stringify(v)}), e =
 
 def invoke_text(driver, cmd, args=None):
     """{"ok": the reply as JSON.stringify writes it} or {"err": the error text}."""
-    return driver.execute_async(INVOKE_TEXT_SCRIPT, cmd, {} if args is None else args)
+    return driver.run_async(INVOKE_TEXT_SCRIPT, cmd, {} if args is None else args)
 
 
 def with_seeded_window(check_window):
@@ -219,14 +202,14 @@ def tens_of_thousands_of_concurrent_calls_are_all_answered_exactly(window):
     batches, size = 3000, 20
     calls = reads(window.student)[:5]  # lists of every record kind, and the settings
     try:
-        outcome = window.driver.execute_async(LOAD_SCRIPT, window.expected, calls, batches, size, timeout=1800)
-    except wd.WebDriverError as error:
-        state = "still running" if running(window.program_pid) else "no longer running"
+        outcome = window.driver.run_async(LOAD_SCRIPT, window.expected, calls, batches, size, timeout=1800)
+    except WebDriverException as error:
+        state = "still running" if program.is_running(window.program_pid) else "no longer running"
         raise Failure(f"the calls did not finish ({error}); the program is {state}") from None
     equal(outcome["answered"], batches * size, "calls answered")
     check(outcome["wrong"] == 0,
           f"{outcome['wrong']} of {batches * size} replies were wrong, for example {outcome['samples']}")
-    check(running(window.program_pid), "the program is no longer running")
+    check(program.is_running(window.program_pid), "the program is no longer running")
     # ... and still answers, exactly.
     for cmd, args in calls:
         equal(invoke_text(window.driver, cmd, args), {"ok": window.expected[cmd]}, f"{cmd} after the load")
@@ -261,7 +244,7 @@ def every_reply_record_arrives_with_its_keys_in_order(window):
     kinds = {"get_settings": "SettingsSummary", "get_students": "Student", "get_subjects": "Subject",
              "get_cards": "Card", "get_study_session": "Card", "get_dashboard_data": "DashboardAttempt"}
     calls = [(kinds[cmd], cmd, args) for cmd, args in reads(student)]
-    seen = window.driver.execute_async(KEYS_SCRIPT, calls, 8, timeout=120)
+    seen = window.driver.run_async(KEYS_SCRIPT, calls, 8, timeout=120)
     equal(len(seen), 8 * len(calls), "replies seen")
     for call in seen:
         check("error" not in call, f"{call['cmd']} failed: {call.get('error')}")
@@ -270,7 +253,7 @@ def every_reply_record_arrives_with_its_keys_in_order(window):
             equal(keys, KEY_ORDER[call["kind"]], f"members of a {call['kind']} from {call['cmd']}")
         equal(call["text"], window.expected[call["cmd"]], f"{call['cmd']} as the page sees it")
     # The single records of the two adds, and the lists that then hold them.
-    added = window.driver.execute_async(KEYS_SCRIPT, [("Student", "add_student", {"name": "Added"}),
+    added = window.driver.run_async(KEYS_SCRIPT, [("Student", "add_student", {"name": "Added"}),
                                                       ("Subject", "add_subject", {"name": "Added"}),
                                                       ("Student", "get_students", {}),
                                                       ("Subject", "get_subjects", {})], 3, timeout=120)
@@ -339,18 +322,18 @@ def messages_nested_too_deep_are_refused(window):
                        ("the envelope, unclosed", deep_open),
                        ("objects, closed", '{"a":' * million + "1" + "}" * million),
                        ("129 levels", envelope % ("[" * 128 + "]" * 128))]:
-        equal(driver.execute_async(POST_SCRIPT, text, timeout=120), refused, what)
+        equal(driver.run_async(POST_SCRIPT, text, timeout=120), refused, what)
     # 128 levels in all are read; brackets inside strings do not count. Without the bridge's
     # token the call is then refused by the router, as every forged call is.
     not_allowed = {"err": json.dumps("Command get_students not allowed by ACL")}
     for what, text in [("128 levels", envelope % ("[" * 127 + "]" * 127)),
                        ("brackets in a string", envelope % json.dumps("[" * million))]:
-        equal(driver.execute_async(POST_SCRIPT, text, timeout=120), not_allowed, what)
+        equal(driver.run_async(POST_SCRIPT, text, timeout=120), not_allowed, what)
     # Through the page's invoke: the envelope is one level, so arguments of 127 levels pass.
-    equal(driver.execute_async(INVOKE_BUILT_SCRIPT, 126), students, "arguments of 127 levels")
-    equal(driver.execute_async(INVOKE_BUILT_SCRIPT, 127), {"err": TOO_DEEP}, "arguments of 128 levels")
+    equal(driver.run_async(INVOKE_BUILT_SCRIPT, 126), students, "arguments of 127 levels")
+    equal(driver.run_async(INVOKE_BUILT_SCRIPT, 127), {"err": TOO_DEEP}, "arguments of 128 levels")
     # Still running, still answering.
-    check(running(window.program_pid), "the program is no longer running")
+    check(program.is_running(window.program_pid), "the program is no longer running")
     equal(invoke_text(driver, "get_students"), students, "get_students afterwards")
 
 

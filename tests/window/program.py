@@ -59,6 +59,15 @@ class Program:
                 self.process.communicate()
 
 
+def is_running(pid):
+    """True while process `pid` exists and has not ended (a zombie has ended)."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0] not in ("Z", "X")
+    except FileNotFoundError:
+        return False
+
+
 def wait_for_file(path, timeout=60.0):
     deadline = time.monotonic() + timeout
     while not os.path.exists(path):

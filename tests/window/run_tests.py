@@ -21,7 +21,7 @@ import bridge_tests  # noqa: E402
 from checks import Failure, check, equal  # noqa: E402
 import program  # noqa: E402
 import single_instance  # noqa: E402
-import wd  # noqa: E402
+from program_driver import ProgramDriver  # noqa: E402
 import x11  # noqa: E402
 
 TITLE = "Larkhollow Lesson Quizzender"
@@ -216,7 +216,7 @@ def test_windows_resources_compile(ctx):
 # ---------------------------------------------------------------- through WebDriver
 
 def session(ctx, home):
-    return wd.Driver(ctx["webdriver_app"], home.env(ctx["env"]))
+    return ProgramDriver(ctx["webdriver_app"], home.env(ctx["env"]))
 
 
 def test_through_webdriver(ctx):
@@ -224,18 +224,13 @@ def test_through_webdriver(ctx):
     home = program.DataHome()
     ctx["subtests"] = []
     try:
-        driver = session(ctx, home)
-        try:
+        # Leaving a session's block ends it and waits until its program has ended.
+        with session(ctx, home) as driver:
             for sub in FIRST_SESSION:
                 run_subtest(ctx, sub, driver, home)
-        finally:
-            driver.close()
-        driver = session(ctx, home)
-        try:
+        with session(ctx, home) as driver:
             for sub in SECOND_SESSION:
                 run_subtest(ctx, sub, driver, home)
-        finally:
-            driver.close()
     finally:
         home.remove()
 
@@ -249,7 +244,7 @@ def run_subtest(ctx, sub, driver, home):
 
 
 def sub_global_object_is_there_before_the_page_script(ctx, driver, home):
-    shape = driver.execute("""
+    shape = driver.execute_script("""
         const d = Object.getOwnPropertyDescriptor(window, 'larkhollow');
         const lh = window.larkhollow;
         return d && {configurable: d.configurable, writable: d.writable,
@@ -288,12 +283,12 @@ def sub_built_ins_off_the_list_are_refused(ctx, driver, home):
     for name in ["plugin:window|close", "plugin:window|set_title", "plugin:webview|print",
                  "plugin:app|app_hide", "plugin:dialog|ask", "plugin:unknown|thing"]:
         equal(driver.invoke(name), {"err": f"Command {name} not allowed by ACL"}, name)
-    equal(driver.url(), "app://localhost/index.html", "the window is still on the page")
+    equal(driver.current_url, "app://localhost/index.html", "the window is still on the page")
 
 
 def sub_invocations_not_sent_by_our_script_are_refused(ctx, driver, home):
     # The message channel itself, used from the top frame without the bridge's token.
-    forged = driver.execute_async("""
+    forged = driver.run_async("""
         const done = arguments[arguments.length - 1];
         window.webkit.messageHandlers.larkhollow
           .postMessage(JSON.stringify({command: 'get_students', args: {}}))
@@ -302,7 +297,7 @@ def sub_invocations_not_sent_by_our_script_are_refused(ctx, driver, home):
     refused = json.dumps("Command get_students not allowed by ACL")
     equal(forged, {"err": refused}, "forged top-frame invocation")
     # A frame inside our page gets no global object, and its messages are refused.
-    framed = driver.execute_async("""
+    framed = driver.run_async("""
         const done = arguments[arguments.length - 1];
         const frame = document.createElement('iframe');
         frame.style.display = 'none';
@@ -321,13 +316,13 @@ def sub_invocations_not_sent_by_our_script_are_refused(ctx, driver, home):
 def sub_navigation_off_the_local_origin_is_refused(ctx, driver, home):
     for target in ["https://example.com/", "about:blank", "data:text/html,<p>x</p>", "file:///etc/hostname",
                    "app://elsewhere/index.html"]:
-        driver.execute("window.__stay = 1; location.href = arguments[0];", target)
+        driver.execute_script("window.__stay = 1; location.href = arguments[0];", target)
         # The window decides a navigation as soon as the page asks; a call through the bridge,
         # sent after the navigation began, is answered only after that decision.
         check("ok" in driver.invoke("get_students"), "the bridge stopped answering")
-        state = driver.execute("return [location.href, window.__stay === 1];")
+        state = driver.execute_script("return [location.href, window.__stay === 1];")
         equal(state, ["app://localhost/index.html", True], f"after navigating to {target}")
-    opened = driver.execute("return window.open('https://example.com/') === null;")
+    opened = driver.execute_script("return window.open('https://example.com/') === null;")
     check(opened, "window.open gave a window")
 
 
@@ -336,7 +331,7 @@ def sub_embedded_pages_are_served_with_their_types(ctx, driver, home):
              "/js/main.js": ("text/javascript", "src/js/main.js"), "/no/such/file.txt": ("text/html", "src/index.html"),
              "/": ("text/html", "src/index.html")}
     for path, (mime, source) in files.items():
-        got = driver.execute_async("""
+        got = driver.run_async("""
             const done = arguments[arguments.length - 1];
             fetch(arguments[0]).then(async r => done({status: r.status, type: r.headers.get('Content-Type'),
                                                      body: await r.text()}),
@@ -383,7 +378,7 @@ class DialogDriver:
 
 def dialog_call(driver, script, title, actions):
     helper = DialogDriver(title, actions)
-    result = driver.execute_async("const done = arguments[arguments.length - 1];" + script,
+    result = driver.run_async("const done = arguments[arguments.length - 1];" + script,
                                   timeout=x11.DEADLINE * 2)
     helper.join()
     return result
@@ -405,7 +400,7 @@ def sub_file_dialogs_answer_a_path_or_null(ctx, driver, home):
     save = ("window.larkhollow.dialog.save({filters: [{name: 'JSON', extensions: ['json']}], defaultPath: "
             + json.dumps(target) + "})" + then)
     equal(dialog_call(driver, save, "Save File", ["Return"]), {"ok": target}, "save dialog")
-    frozen = driver.execute("""const o = {defaultPath: 'x.json'}; window.larkhollow.dialog.save(o);
+    frozen = driver.execute_script("""const o = {defaultPath: 'x.json'}; window.larkhollow.dialog.save(o);
                                return Object.isFrozen(o);""")
     check(frozen, "save did not freeze its options")
     x11_window = x11.find_window("Save File")
@@ -424,12 +419,12 @@ def sub_message_dialogs_answer_yes_or_no(ctx, driver, home):
 
 
 def sub_store_the_theme(ctx, driver, home):
-    driver.execute("localStorage.setItem('theme', 'dark');")
-    equal(driver.execute("return localStorage.getItem('theme');"), "dark", "theme right after storing")
+    driver.execute_script("localStorage.setItem('theme', 'dark');")
+    equal(driver.execute_script("return localStorage.getItem('theme');"), "dark", "theme right after storing")
 
 
 def sub_theme_and_data_survive_a_restart(ctx, driver, home):
-    equal(driver.execute("return localStorage.getItem('theme');"), "dark", "theme after a restart")
+    equal(driver.execute_script("return localStorage.getItem('theme');"), "dark", "theme after a restart")
     students = driver.invoke("get_students")
     check("ok" in students and len(students["ok"]) == 1, f"students after a restart: {students}")
 
