@@ -1,5 +1,7 @@
 #include "db/transaction.h"
 
+#include <sqlite3.h>
+
 #include <utility>
 
 #include "db/transaction_sql.h"
@@ -11,10 +13,11 @@ namespace {
 constexpr int kRollbackRetries = 3;
 
 // After a failed COMMIT or ROLLBACK the transaction may still be open; every later statement
-// of the application would then run inside it. Roll back until it is closed.
+// of the application would then run inside it. Roll back until it is closed. Builds no error
+// text, so that it cannot throw (it also runs from the destructor).
 void close_open_transaction(Connection& connection) {
     for (int attempt = 0; attempt < kRollbackRetries && connection.in_transaction(); ++attempt) {
-        (void)connection.execute_batch(sql::kRollback);
+        sqlite3_exec(connection.handle(), sql::kRollback, nullptr, nullptr, nullptr);
     }
 }
 
@@ -33,23 +36,32 @@ Transaction::Transaction(Transaction&& other) noexcept
     : connection_(std::exchange(other.connection_, nullptr)) {}
 
 Transaction::~Transaction() {
-    if (connection_ != nullptr) (void)rollback();
+    if (connection_ == nullptr) return;
+    // Nobody receives an answer here: one ROLLBACK and the retries, all without error texts.
+    if (connection_->in_transaction()) {
+        sqlite3_exec(connection_->handle(), sql::kRollback, nullptr, nullptr, nullptr);
+    }
+    close_open_transaction(*connection_);
 }
 
+// Both ends keep the guard in charge until the transaction is closed, so that should building
+// an error text run out of memory, the destructor still closes it.
 Result<void> Transaction::commit() {
     if (connection_ == nullptr) return unexpected(already_ended());
-    Connection& connection = *std::exchange(connection_, nullptr);
-    auto committed = connection.execute_batch(sql::kCommit);
-    if (!committed) close_open_transaction(connection);
+    auto committed = connection_->execute_batch(sql::kCommit);
+    if (!committed) close_open_transaction(*connection_);
+    connection_ = nullptr;
     return committed;
 }
 
 Result<void> Transaction::rollback() {
     if (connection_ == nullptr) return unexpected(already_ended());
-    Connection& connection = *std::exchange(connection_, nullptr);
-    if (!connection.in_transaction()) return {};
-    auto rolled_back = connection.execute_batch(sql::kRollback);
-    close_open_transaction(connection);
+    Result<void> rolled_back;
+    if (connection_->in_transaction()) {
+        rolled_back = connection_->execute_batch(sql::kRollback);
+        close_open_transaction(*connection_);
+    }
+    connection_ = nullptr;
     return rolled_back;
 }
 
