@@ -29,7 +29,7 @@ TEST(DamagedDatabaseFile, TruncatedDatabaseStopsStartUpAndIsLeftAsItWas) {
     ScratchFolder folder;
     std::string db = folder.file("larkhollow.db");
     {
-        CommandClient client(db);
+        TestClient client(db);
         std::string student = seed_small_data(client);
         // Enough rows for the file to span many pages.
         for (int i = 0; i < 200; ++i) {
@@ -61,7 +61,7 @@ class DamagedBackupFile : public ::testing::TestWithParam<BadBackup> {};
 
 TEST_P(DamagedBackupFile, ImportAnswersAClearTextAndChangesNothing) {
     ScratchFolder folder;
-    CommandClient client(folder.file("larkhollow.db"));
+    TestClient client(folder.file("larkhollow.db"));
     seed_small_data(client);
     std::string before = table_snapshot(client);
     std::string backup = folder.file("backup.json");
@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DeeplyNestedBackup, MillionNestedBracketsInUnknownKeyAreSkippedAndTheRowsImport) {
     ScratchFolder folder;
-    CommandClient client(folder.file("larkhollow.db"));
+    TestClient client(folder.file("larkhollow.db"));
     seed_small_data(client);
     std::string before = table_snapshot(client);
     std::string backup = folder.file("backup.json");

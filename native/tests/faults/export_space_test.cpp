@@ -21,7 +21,7 @@ std::string call_with_file_size_limit(const std::string& db_path, const std::str
                                       const Json& args, rlim_t limit) {
     return run_in_child([&]() -> std::string {
                signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
-               CommandClient client(db_path);
+               TestClient client(db_path);
                rlimit size_limit{limit, limit};
                if (setrlimit(RLIMIT_FSIZE, &size_limit) != 0) return "setrlimit failed";
                return reply_text(client.call(command, args));
@@ -37,7 +37,7 @@ TEST(ExportOutOfSpace, AnswersTheFileErrorAndKeepsTheOlderBackup) {
     std::string backup = (folder.path() / "backups" / "backup.json").string();
     std::string older;
     {
-        CommandClient client(db_path);
+        TestClient client(db_path);
         std::string student = seed_small_data(client);
         client.must("export_data", {{"filePath", backup}});
         older = read_bytes(backup);

@@ -44,7 +44,7 @@ std::string many_cards_backup() {
 // is left open, and whether the next command works.
 std::string import_into_a_full_disk(const std::string& db_path, const std::string& backup,
                                     const std::function<std::string()>& limit_growth) {
-    CommandClient client(db_path);
+    TestClient client(db_path);
     seed_small_data(client);
     const std::string before = table_snapshot(client);
     if (std::string failed = limit_growth(); !failed.empty()) return failed;
