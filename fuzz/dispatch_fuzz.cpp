@@ -16,7 +16,6 @@
 // a second; their arguments are all of the text kind, which every other command exercises.
 // Without them no settings row exists, so check_parent_pin and verify_security_answer (the one
 // 32-bit integer argument) run without hashing.
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -37,6 +36,7 @@
 #include "seeded_database.h"
 #include "shell/core/invocation.h"
 #include "shell/core/router.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -65,25 +65,8 @@ std::filesystem::path scratch_parent() {
 }
 
 // The scratch folder for backup files, made once per fuzzing process and removed at its end.
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        std::string pattern = (scratch_parent() / "lq-dispatch-fuzz-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) abort();
-        path_ = pattern;
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    std::string backup_path() const { return (path_ / "backup.json").string(); }
-
-private:
-    std::filesystem::path path_;
-};
-
-const ScratchFolder& scratch() {
-    static const ScratchFolder folder;
+const lq::testing::TempFolder& scratch() {
+    static const lq::testing::TempFolder folder("lq-dispatch-fuzz", scratch_parent());
     return folder;
 }
 
@@ -125,7 +108,7 @@ std::vector<Call> split_calls(std::string_view input) {
             continue;
         }
         if (args.is_object() && args.contains("filePath") && args["filePath"].is_string()) {
-            args["filePath"] = scratch().backup_path();
+            args["filePath"] = scratch().file("backup.json");
         }
         calls.push_back({std::move(name), lq::shell::Payload(std::move(args))});
     }

@@ -106,7 +106,7 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
 }
 
 TEST(LockedDatabase, CommandWaitsForTheBusyTimeoutAndAnswersTheEngineText) {
-    ScratchFolder folder;
+    TempFolder folder;
     std::string db_path = folder.file("larkhollow.db");
     TestClient client(db_path);
     seed_small_data(client);
@@ -126,7 +126,7 @@ TEST(LockedDatabase, CommandWaitsForTheBusyTimeoutAndAnswersTheEngineText) {
 }
 
 TEST(LockedDatabase, ImportWhoseCommitFailsLeavesNoTransactionOpen) {
-    ScratchFolder folder;
+    TempFolder folder;
     std::string db_path = folder.file("larkhollow.db");
     std::string backup = folder.file("backup.json");
     TestClient client(db_path);
@@ -154,7 +154,7 @@ TEST(LockedDatabase, ImportWhoseCommitFailsLeavesNoTransactionOpen) {
 }
 
 TEST(LockedDatabase, AnswerRecordedWhileAnotherProcessHoldsTheFileIsRefusedAndNotNumberedAnew) {
-    ScratchFolder folder;
+    TempFolder folder;
     std::string db_path = folder.file("larkhollow.db");
     TestClient client(db_path);
     std::string student = seed_small_data(client);

@@ -13,7 +13,7 @@ namespace lq::faults {
 namespace {
 
 TEST(DamagedDatabaseFile, NotADatabaseStopsStartUpAndIsLeftAsItWas) {
-    ScratchFolder folder;
+    TempFolder folder;
     std::string db = folder.file("larkhollow.db");
     std::string bytes;
     while (bytes.size() < 8192) bytes += "These are somebody's notes, not an SQLite database.\n";
@@ -26,7 +26,7 @@ TEST(DamagedDatabaseFile, NotADatabaseStopsStartUpAndIsLeftAsItWas) {
 }
 
 TEST(DamagedDatabaseFile, TruncatedDatabaseStopsStartUpAndIsLeftAsItWas) {
-    ScratchFolder folder;
+    TempFolder folder;
     std::string db = folder.file("larkhollow.db");
     {
         TestClient client(db);
@@ -60,7 +60,7 @@ void PrintTo(const BadBackup& backup, std::ostream* out) { *out << backup.name; 
 class DamagedBackupFile : public ::testing::TestWithParam<BadBackup> {};
 
 TEST_P(DamagedBackupFile, ImportAnswersAClearTextAndChangesNothing) {
-    ScratchFolder folder;
+    TempFolder folder;
     TestClient client(folder.file("larkhollow.db"));
     seed_small_data(client);
     std::string before = table_snapshot(client);
@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<BadBackup>& info) { return std::string(info.param.name); });
 
 TEST(DeeplyNestedBackup, MillionNestedBracketsInUnknownKeyAreSkippedAndTheRowsImport) {
-    ScratchFolder folder;
+    TempFolder folder;
     TestClient client(folder.file("larkhollow.db"));
     seed_small_data(client);
     std::string before = table_snapshot(client);

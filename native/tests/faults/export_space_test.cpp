@@ -30,7 +30,7 @@ std::string call_with_file_size_limit(const std::string& db_path, const std::str
 }
 
 TEST(ExportOutOfSpace, AnswersTheFileErrorAndKeepsTheOlderBackup) {
-    ScratchFolder folder;
+    TempFolder folder;
     std::filesystem::create_directory(folder.path() / "data");
     std::filesystem::create_directory(folder.path() / "backups");
     std::string db_path = (folder.path() / "data" / "larkhollow.db").string();

@@ -20,17 +20,6 @@
 
 namespace lq::faults {
 
-ScratchFolder::ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "lq-faults-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-    path_ = pattern;
-}
-
-ScratchFolder::~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
 TestClient::TestClient(const std::string& db_path) {
     auto opened = app::CommandClient::open(db_path);
     if (!opened) {

@@ -15,25 +15,13 @@
 #include "db/connection.h"
 #include "db/sql_trace.h"
 #include "lib/command_client.h"
+#include "support/temp_folder.h"
 
 namespace lq::faults {
 
 using Json = nlohmann::ordered_json;
 
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class ScratchFolder {
-public:
-    ScratchFolder();
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    std::string file(std::string_view name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
+using testing::TempFolder;
 
 // One command's answer: ok with the reply value, or not ok with the error text.
 struct Reply {

@@ -60,7 +60,7 @@ std::string expected_outcome(const std::string& error) {
 }
 
 TEST(FullDiskImport, FileSizeLimitAnswersTheRolledBackTextWithTheWriteError) {
-    ScratchFolder folder;
+    TempFolder folder;
     const std::string backup = folder.file("many.json");
     write_bytes(backup, many_cards_backup());
     const std::string db_path = folder.file("larkhollow.db");
@@ -78,7 +78,7 @@ TEST(FullDiskImport, FileSizeLimitAnswersTheRolledBackTextWithTheWriteError) {
 }
 
 TEST(FullDiskImport, SmallFilesystemAnswersTheRolledBackTextWithDatabaseOrDiskIsFull) {
-    ScratchFolder folder;
+    TempFolder folder;
     const std::string backup = folder.file("many.json");
     write_bytes(backup, many_cards_backup());
     const std::filesystem::path small = folder.path() / "small";

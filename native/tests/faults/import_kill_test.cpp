@@ -55,7 +55,7 @@ long long file_size(const std::string& path) {
 }
 
 TEST(KilledImport, OldDataSurvivesAndIntegrityCheckPasses) {
-    ScratchFolder folder;
+    TempFolder folder;
     std::string db_path = folder.file("larkhollow.db");
     std::string journal = db_path + "-journal";
     std::string backup = folder.file("large.json");

@@ -70,7 +70,7 @@ std::string kill_an_export_while_it_writes(const std::string& db_path, const fs:
 }
 
 TEST(KilledExport, NextExportToThePathRemovesItsLeftoverAndNothingElse) {
-    ScratchFolder folder;
+    TempFolder folder;
     const std::string db_path = folder.file("larkhollow.db");
     const fs::path backups = folder.path() / "backups";
     fs::create_directories(backups / "sub");

@@ -36,7 +36,7 @@ private:
 };
 
 TEST(NonRegularBackupFile, ImportRefusesItWithoutBlockingAndChangesNothing) {
-    ScratchFolder folder;
+    TempFolder folder;
     const std::string db_path = folder.file("larkhollow.db");
     const std::string pipe_path = folder.file("pipe.json");
     const std::string socket_path = folder.file("socket.json");

@@ -76,7 +76,7 @@ protected:
 };
 
 TEST_F(OutOfMemory, ImportAnswersTheRolledBackTextAndKeepsTheLockUsable) {
-    ScratchFolder folder;
+    TempFolder folder;
     const std::string db_path = folder.file("larkhollow.db");
     const std::string backup = folder.file("big.json");
     const int megabytes = 32;
@@ -106,7 +106,7 @@ TEST_F(OutOfMemory, ImportAnswersTheRolledBackTextAndKeepsTheLockUsable) {
 }
 
 TEST_F(OutOfMemory, ExportAnswersOutOfMemoryLeavesNoFileAndKeepsTheLockUsable) {
-    ScratchFolder folder;
+    TempFolder folder;
     std::filesystem::create_directory(folder.path() / "backups");
     const std::string db_path = folder.file("larkhollow.db");
     const std::string backup = (folder.path() / "backups" / "backup.json").string();
