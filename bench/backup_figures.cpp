@@ -3,16 +3,19 @@
 #include <optional>
 #include <stdexcept>
 
-#include "command_client.h"
 #include "db/connection.h"
 #include "common/files/text_file.h"
 #include "direct_sql.h"
 #include "figures.h"
 #include "json/reader.h"
+#include "lib/command_client.h"
 #include "peak_memory.h"
 
 namespace lq::bench {
 namespace {
+
+using app::CommandClient;
+using Json = shell::Json;
 
 // Inside the timed bodies a failure ends the benchmark: it is reported by main().
 struct BenchFailure : std::runtime_error {
@@ -40,12 +43,12 @@ Expected<std::vector<Figure>, std::string> backup_figures(const Dataset& dataset
         // The backup file every import reads: the export of the base database.
         {
             auto client = CommandClient::open(dataset.db_path);
-            if (!client) return unexpected(client.error());
-            auto exported = (*client)->call("export_data", {{"filePath", workspace.backup()}});
-            if (!exported) return unexpected("export_data: " + exported.error());
+            if (!client) return unexpected(client.error().text());
+            const auto exported = (*client)->call("export_data", {{"filePath", workspace.backup()}});
+            if (!exported.ok) return unexpected("export_data: " + exported.text);
             std::printf("backup file: %s, export answered %s\n",
                         megabytes(static_cast<long long>(std::filesystem::file_size(workspace.backup()))).c_str(),
-                        exported->dump().c_str());
+                        exported.text.c_str());
         }
         const long long backup_size = static_cast<long long>(std::filesystem::file_size(workspace.backup()));
 
@@ -73,12 +76,12 @@ Expected<std::vector<Figure>, std::string> backup_figures(const Dataset& dataset
                 client.reset();
                 copy_database(dataset.db_path, workspace.work_db());
                 auto opened = CommandClient::open(workspace.work_db());
-                if (!opened) throw BenchFailure(opened.error());
+                if (!opened) throw BenchFailure(opened.error().text());
                 client = std::move(opened).value();
             },
             [&] {
-                auto reply = client->call("import_data", {{"filePath", workspace.backup()}});
-                if (!reply) throw BenchFailure("import_data: " + reply.error());
+                const auto reply = client->call("import_data", {{"filePath", workspace.backup()}});
+                if (!reply.ok) throw BenchFailure("import_data: " + reply.text);
             },
             [&] {
                 raw.reset();
@@ -100,12 +103,12 @@ Expected<std::vector<Figure>, std::string> backup_figures(const Dataset& dataset
                                std::to_string(static_cast<int>(decode * 1000)) + " ms"});
 
         auto exporter = CommandClient::open(dataset.db_path);
-        if (!exporter) return unexpected(exporter.error());
+        if (!exporter) return unexpected(exporter.error().text());
         Medians exported = alternate(
             runs, nullptr,
             [&] {
-                auto reply = (*exporter)->call("export_data", {{"filePath", workspace.export_out()}});
-                if (!reply) throw BenchFailure("export_data: " + reply.error());
+                const auto reply = (*exporter)->call("export_data", {{"filePath", workspace.export_out()}});
+                if (!reply.ok) throw BenchFailure("export_data: " + reply.text);
             },
             nullptr,
             [&] {

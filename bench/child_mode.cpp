@@ -6,10 +6,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "command_client.h"
+#include "lib/command_client.h"
 #include "peak_memory.h"
 
 namespace lq::bench {
+
+using app::CommandClient;
+using Json = shell::Json;
 
 bool is_child_mode(int argc, char** argv) { return argc == 6 && std::string(argv[1]) == "--child"; }
 
@@ -18,7 +21,7 @@ int run_child_mode(int argc, char** argv) {
     const int report_fd = std::atoi(argv[argc - 1]);
     auto client = CommandClient::open(argv[3]);
     if (!client) {
-        std::fprintf(stderr, "child: %s\n", client.error().c_str());
+        std::fprintf(stderr, "child: %s\n", client.error().text().c_str());
         return 2;
     }
     Json args = Json::parse(argv[4], nullptr, false);
@@ -26,9 +29,9 @@ int run_child_mode(int argc, char** argv) {
         std::fprintf(stderr, "child: the arguments are not a JSON object\n");
         return 2;
     }
-    auto reply = (*client)->call(command, args);
-    if (!reply) {
-        std::fprintf(stderr, "child: %s failed: %s\n", command.c_str(), reply.error().c_str());
+    const auto reply = (*client)->call(command, args);
+    if (!reply.ok) {
+        std::fprintf(stderr, "child: %s failed: %s\n", command.c_str(), reply.text.c_str());
         return 1;
     }
     std::string peak = std::to_string(own_peak_rss());

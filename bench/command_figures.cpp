@@ -2,12 +2,15 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "command_client.h"
 #include "direct_sql.h"
 #include "figures.h"
+#include "lib/command_client.h"
 
 namespace lq::bench {
 namespace {
+
+using app::CommandClient;
+using Json = shell::Json;
 
 struct BenchFailure : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -16,25 +19,26 @@ struct BenchFailure : std::runtime_error {
 // Runs `sql` (one of the direct_* functions) on the client's connection under the lock.
 template <class Sql>
 void run_direct(CommandClient& client, Sql&& sql) {
-    auto result = client.with_connection(
+    auto result = client.state().with_lock(
         [&](db::Connection& connection) -> Expected<std::int64_t, std::string> {
             return sql(connection.handle());
         });
     if (!result) throw BenchFailure(result.error());
 }
 
-Json run_command(CommandClient& client, const std::string& command, const Json& args) {
+// The reply's JSON text (its encoding is part of the call, as it is on the window's way).
+std::string run_command(CommandClient& client, const std::string& command, const Json& args) {
     auto reply = client.call(command, args);
-    if (!reply) throw BenchFailure(command + ": " + reply.error());
-    return std::move(reply).value();
+    if (!reply.ok) throw BenchFailure(command + ": " + reply.text);
+    return std::move(reply.text);
 }
 
-// What encoding a reply to JSON text costs (the shell's step after the command has answered).
-std::string encoding_note(const Json& reply, int runs) {
+// What encoding the reply to JSON text costs, of the figure's time.
+std::string encoding_note(const std::string& reply_text, int runs) {
+    const Json reply = Json::parse(reply_text);
     std::vector<double> times;
-    std::size_t size = 0;
-    for (int run = 0; run < runs; ++run) times.push_back(seconds_of([&] { size = reply.dump().size(); }));
-    return "reply: " + std::to_string(size) + " bytes of JSON text; encoding it (done by the shell, not counted) takes " +
+    for (int run = 0; run < runs; ++run) times.push_back(seconds_of([&] { (void)reply.dump(); }));
+    return "reply: " + std::to_string(reply_text.size()) + " bytes of JSON text; encoding it (counted in the figure) takes " +
            std::to_string(static_cast<int>(median(times) * 1000)) + " ms";
 }
 
@@ -48,12 +52,12 @@ Expected<std::vector<Figure>, std::string> command_figures(const Dataset& datase
         std::filesystem::copy_file(dataset.db_path, workspace.work_db(),
                                    std::filesystem::copy_options::overwrite_existing);
         auto opened = CommandClient::open(workspace.work_db());
-        if (!opened) return unexpected(opened.error());
+        if (!opened) return unexpected(opened.error().text());
         CommandClient& client = **opened;
         const std::string& student = dataset.big_student_id;
         const Json student_args = {{"studentId", student}};
 
-        Json cards_reply;
+        std::string cards_reply;
         Medians cards = alternate(
             std::max(1, runs / 2), nullptr,
             [&] { cards_reply = run_command(client, "get_cards", student_args); },
@@ -63,7 +67,7 @@ Expected<std::vector<Figure>, std::string> command_figures(const Dataset& datase
                            cards.reference, Unit::seconds, 1.2,
                            encoding_note(cards_reply, runs)});
 
-        Json dashboard_reply;
+        std::string dashboard_reply;
         Medians dashboard = alternate(
             runs, nullptr,
             [&] { dashboard_reply = run_command(client, "get_dashboard_data", student_args); },

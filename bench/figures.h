@@ -24,7 +24,7 @@ struct Workspace {
 Expected<std::vector<Figure>, std::string> backup_figures(const Dataset& dataset,
                                                           const Workspace& workspace, int runs);
 
-// get_cards, get_dashboard_data and save_attempt through dispatch_command vs their SQL.
+// get_cards, get_dashboard_data and save_attempt through the command client vs their SQL.
 Expected<std::vector<Figure>, std::string> command_figures(const Dataset& dataset,
                                                            const Workspace& workspace, int runs);
 

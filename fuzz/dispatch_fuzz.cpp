@@ -1,10 +1,12 @@
-// Fuzzes argument extraction and dispatch. Every input runs on a fresh in-memory database: a copy
-// of one seeded with a few rows of known ids, each opened through the real start-up open and
-// migrations (seeded_database.h). One input is up to eight lines, each a command name, a tab, and
-// the argument payload (JSON when it parses, raw bytes otherwise); the commands run in order on the
+// Fuzzes routing, argument extraction and dispatch. Every input runs on a fresh in-memory
+// database: a copy of one seeded with a few rows of known ids, each opened through the real
+// start-up open and migrations (seeded_database.h), served by the command client, which routes
+// as the window does. One input is up to eight lines, each a command name, a tab, and the
+// argument payload (JSON when it parses, raw bytes otherwise); the commands run in order on the
 // same database. Checks, besides the sanitizers:
-//   - a known name is handled and answered exactly once; an unknown one is neither;
-//   - an error answer is a JSON string, and no command fails by an exception;
+//   - a known name is answered by its command itself; an unknown one never reaches a command,
+//     and one outside the built-ins' "plugin:" names is answered "Command NAME not found";
+//   - no command fails by an exception;
 //   - no command leaves a transaction open.
 // A `filePath` argument is pointed into a scratch folder of this process, so the fuzzer never
 // touches other files; export and import can still meet each other there. The folder is made on
@@ -14,7 +16,6 @@
 // a second; their arguments are all of the text kind, which every other command exercises.
 // Without them no settings row exists, so check_parent_pin and verify_security_answer (the one
 // 32-bit integer argument) run without hashing.
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -29,12 +30,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "lib/command_client.h"
 #include "lib/command_table.h"
 #include "lib/db_state.h"
-#include "lib/dispatch.h"
 #include "seeded_database.h"
 #include "shell/core/invocation.h"
-#include "shell/core/state_registry.h"
+#include "shell/core/router.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -63,25 +65,8 @@ std::filesystem::path scratch_parent() {
 }
 
 // The scratch folder for backup files, made once per fuzzing process and removed at its end.
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        std::string pattern = (scratch_parent() / "lq-dispatch-fuzz-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) abort();
-        path_ = pattern;
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    std::string backup_path() const { return (path_ / "backup.json").string(); }
-
-private:
-    std::filesystem::path path_;
-};
-
-const ScratchFolder& scratch() {
-    static const ScratchFolder folder;
+const lq::testing::TempFolder& scratch() {
+    static const lq::testing::TempFolder folder("lq-dispatch-fuzz", scratch_parent());
     return folder;
 }
 
@@ -123,7 +108,7 @@ std::vector<Call> split_calls(std::string_view input) {
             continue;
         }
         if (args.is_object() && args.contains("filePath") && args["filePath"].is_string()) {
-            args["filePath"] = scratch().backup_path();
+            args["filePath"] = scratch().file("backup.json");
         }
         calls.push_back({std::move(name), lq::shell::Payload(std::move(args))});
     }
@@ -148,33 +133,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::fprintf(stderr, "dispatch_fuzz: %s\n", opened.error().c_str());
         abort();
     }
-    lq::shell::StateRegistry states;
-    auto owned = std::make_unique<lq::app::DbState>(std::move(opened).value());
-    lq::app::DbState& state = *owned;
-    states.manage(std::move(owned));
+    lq::app::CommandClient client(std::move(opened).value());
 
     for (Call& call : calls) {
         const bool known = lq::app::find_command(call.name) != nullptr;
-        int answers = 0;
-        bool ok = false;
-        Json value;
-        lq::shell::Invocation invocation{call.name, std::move(call.payload),
-                                         lq::shell::Responder([&](bool answer_ok, Json answer) {
-                                             ++answers;
-                                             ok = answer_ok;
-                                             value = std::move(answer);
-                                         })};
-        lq::app::Handled handled = lq::app::dispatch_command(invocation, states);
-        if (known != (handled == lq::app::Handled::yes)) __builtin_trap();
-        if (answers != (known ? 1 : 0)) __builtin_trap();
-        if (known && !ok) {
-            if (!value.is_string()) __builtin_trap();
-            // The dispatcher's last-resort text for an exception that left a command body.
-            if (value.get<std::string>().rfind("command " + call.name + " failed", 0) == 0) {
-                __builtin_trap();
-            }
+        const lq::app::CommandReply reply = client.call(call.name, std::move(call.payload));
+        if (known != reply.answered_by_command) __builtin_trap();
+        if (!known && (reply.ok || (!call.name.starts_with(lq::shell::builtin_prefix) &&
+                                    reply.text != lq::shell::not_found_text(call.name)))) {
+            __builtin_trap();
         }
-        if (in_transaction(state)) __builtin_trap();
+        // The dispatcher's last-resort text for an exception that left a command body.
+        if (known && !reply.ok && reply.text.rfind("command " + call.name + " failed", 0) == 0) {
+            __builtin_trap();
+        }
+        if (in_transaction(client.state())) __builtin_trap();
     }
     return 0;
 }

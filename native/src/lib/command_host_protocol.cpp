@@ -1,11 +1,8 @@
 #include "lib/command_host_protocol.h"
 
-#include <optional>
 #include <string>
 #include <utility>
 
-#include "lib/dispatch.h"
-#include "shell/core/caller_context.h"
 #include "shell/core/invocation.h"
 #include "shell/core/invocation_json.h"
 
@@ -14,26 +11,21 @@ namespace {
 
 using shell::Json;
 
-constexpr const char* kDialogCommands[] = {
-    "plugin:dialog|open",
-    "plugin:dialog|save",
-    "plugin:dialog|message",
-};
-
-// The host answers as if the page of window "main" on the local origin had called.
-const shell::CallerContext kMainWindowPage{"main", true, true};
-
-std::string answer_text(const Json& id, bool ok, Json value) {
-    Json line = Json::object();
-    line["id"] = id;
-    line[ok ? "ok" : "err"] = std::move(value);
+std::string answer_text(const Json& id, bool ok, std::string_view field_text) {
     try {
+        if (ok) {
+            // The reply is JSON text already; written compactly, the line is the id and it.
+            return "{\"id\":" + id.dump() + ",\"ok\":" + std::string(field_text) + "}";
+        }
+        Json line = Json::object();
+        line["id"] = id;
+        line["err"] = std::string(field_text);
         return line.dump();
     } catch (const Json::exception& error) {
-        // A stored text that is not valid UTF-8 cannot be written as JSON.
+        // An error text that is not valid UTF-8 cannot be written as JSON.
         Json failure = Json::object();
         failure["id"] = id;
-        failure["err"] = std::string("the reply cannot be written as JSON: ") + error.what();
+        failure["err"] = std::string(kUnwritableReplyText) + error.what();
         return failure.dump(-1, ' ', false, Json::error_handler_t::replace);
     }
 }
@@ -43,21 +35,6 @@ std::string answer_text(const Json& id, bool ok, Json value) {
 std::string too_deep_line_text() {
     return "the line nests deeper than " + std::to_string(shell::max_invocation_nesting) +
            " levels of arrays and objects";
-}
-
-std::string dialog_unavailable_text(std::string_view command) {
-    return "Command " + std::string(command) + " cannot show a dialog in the command host";
-}
-
-void wire_command_host_router(shell::Router& router) {
-    router.set_command_handler([](shell::Invocation& invocation, shell::StateRegistry& states) {
-        return dispatch_command(invocation, states) == Handled::yes;
-    });
-    for (const char* command : kDialogCommands) {
-        router.add_builtin(command, [](shell::Invocation& invocation, const shell::CallerContext&) {
-            invocation.responder.reject(dialog_unavailable_text(invocation.command));
-        });
-    }
 }
 
 std::string CommandHostSession::answer_line(std::string_view request_line) {
@@ -80,17 +57,8 @@ std::string CommandHostSession::answer_line(std::string_view request_line) {
     // Calling without arguments sends an empty object, as the page's invoke does.
     Json args = request.contains("args") ? request["args"] : Json::object();
 
-    std::optional<std::pair<bool, Json>> answer;
-    shell::Invocation invocation{
-        cmd->get<std::string>(),
-        shell::Payload(std::move(args)),
-        shell::Responder([&answer](bool ok, Json value) { answer.emplace(ok, std::move(value)); }),
-    };
-    router_.route(std::move(invocation), kMainWindowPage);
-    if (!answer) {
-        return answer_text(id, false, "the command gave no answer");
-    }
-    return answer_text(id, answer->first, std::move(answer->second));
+    const CommandReply reply = client_.call(cmd->get<std::string>(), std::move(args));
+    return answer_text(id, reply.ok, reply.text);
 }
 
 }  // namespace lq::app

@@ -97,7 +97,7 @@ void fill(lq::testing::MigratedDatabase& db) {
 class Backup : public ::testing::Test {
 protected:
     lq::testing::MigratedDatabase db;
-    lq::testing::TempDir files;
+    lq::testing::TempFolder files;
 };
 
 TEST_F(Backup, EmptyDatabaseExportsTheSeventyOneByteDocument) {

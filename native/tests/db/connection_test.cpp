@@ -4,14 +4,14 @@
 #include <string>
 
 #include "db/connection.h"
-#include "db/temp_dir.h"
+#include "support/temp_folder.h"
 #include "db/test_database.h"
 
 namespace lq::db {
 namespace {
 
 using lq::testing::open_or_fail;
-using lq::testing::TempDir;
+using lq::testing::TempFolder;
 
 std::int64_t pragma_value(Connection& connection, const char* sql) {
     auto statement = connection.prepare(sql);
@@ -22,7 +22,7 @@ std::int64_t pragma_value(Connection& connection, const char* sql) {
 }
 
 TEST(ConnectionOpen, ForeignKeysAndBusyTimeoutAreOnBeforeAnyStatement) {
-    TempDir dir;
+    TempFolder dir;
     Connection connection = open_or_fail(dir.file("fresh.db"));
     EXPECT_EQ(pragma_value(connection, "PRAGMA foreign_keys"), 1);
     EXPECT_EQ(pragma_value(connection, "PRAGMA busy_timeout"), 5000);
@@ -48,7 +48,7 @@ TEST(ConnectionOpen, EngineErrorsCarryExtendedCodesAndMessages) {
 }
 
 TEST(ConnectionOpen, FailureReturnsTheEngineError) {
-    TempDir dir;
+    TempFolder dir;
     auto missing_folder = Connection::open(dir.file("no-such-folder/larkhollow.db"));
     ASSERT_FALSE(missing_folder);
     EXPECT_EQ(missing_folder.error().code, SQLITE_CANTOPEN);
@@ -60,7 +60,7 @@ TEST(ConnectionOpen, FailureReturnsTheEngineError) {
 }
 
 TEST(ConnectionOpen, AcceptsUriFileNames) {
-    TempDir dir;
+    TempFolder dir;
     std::string path = dir.file("uri.db");
     {
         Connection writer = open_or_fail(path);
@@ -74,7 +74,7 @@ TEST(ConnectionOpen, AcceptsUriFileNames) {
 }
 
 TEST(ConnectionBatch, ReportsSyntaxErrorsAndTracksTransactions) {
-    TempDir dir;
+    TempFolder dir;
     Connection connection = open_or_fail(dir.file("batch.db"));
     auto bad = connection.execute_batch("NOT SQL;");
     ASSERT_FALSE(bad);
@@ -93,7 +93,7 @@ TEST(ConnectionBatch, ReportsSyntaxErrorsAndTracksTransactions) {
 }
 
 TEST(ConnectionPrepare, BindsValuesAsParametersNeverAsSql) {
-    TempDir dir;
+    TempFolder dir;
     Connection connection = open_or_fail(dir.file("bind.db"));
     ASSERT_TRUE(connection.execute_batch("CREATE TABLE t (x TEXT);"));
     const std::string hostile = "x'); DROP TABLE t; --";
@@ -122,7 +122,7 @@ protected:
     }
     Statement& row() { return *statement_; }
 
-    TempDir dir_;
+    TempFolder dir_;
     Connection connection_ = open_or_fail(dir_.file("columns.db"));
     std::optional<Statement> statement_;
 };

@@ -12,7 +12,7 @@
 #include "db/queries/backup.h"
 #include "db/queries/backup_sql.h"
 #include "db/sql_trace.h"
-#include "db/temp_dir.h"
+#include "support/temp_folder.h"
 #include "db/test_database.h"
 
 namespace {
@@ -63,7 +63,7 @@ TEST(StatementReset, ClearsTheBindingsAndRunsAgain) {
 
 TEST(ImportStatementReuse, EveryRowKeepsItsOwnValues) {
     lq::testing::MigratedDatabase db;
-    lq::testing::TempDir files;
+    lq::testing::TempFolder files;
     const std::string path = files.file("backup.json");
     write_text(path, backup_text(500, -1));
     lq::testing::SqlTrace trace(db.connection());
@@ -82,7 +82,7 @@ TEST(ImportStatementReuse, EveryRowKeepsItsOwnValues) {
 TEST(ImportStatementReuse, FailureLateInAListRollsBackWithTheEngineText) {
     lq::testing::MigratedDatabase db;
     db.exec("INSERT INTO students (id, display_name, grade_range) VALUES ('old', 'Old', 'G')");
-    lq::testing::TempDir files;
+    lq::testing::TempFolder files;
     const std::string path = files.file("backup.json");
     write_text(path, backup_text(300, 250));
     lq::testing::SqlTrace trace(db.connection());

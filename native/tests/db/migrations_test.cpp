@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "db/migrations/migrations.h"
-#include "db/temp_dir.h"
+#include "support/temp_folder.h"
 #include "db/test_database.h"
 
 namespace lq::db {
 namespace {
 
 using lq::testing::open_or_fail;
-using lq::testing::TempDir;
+using lq::testing::TempFolder;
 
 std::int64_t user_version(Connection& connection) {
     auto statement = connection.prepare("PRAGMA user_version");
@@ -144,7 +144,7 @@ TEST(Migrations, LifecycleByStoredVersion) {
     };
     for (const auto& test_case : cases) {
         SCOPED_TRACE(test_case.name);
-        TempDir dir;
+        TempFolder dir;
         std::string path = dir.file("larkhollow.db");
         {
             Connection setup = open_or_fail(path);
@@ -166,7 +166,7 @@ TEST(Migrations, LifecycleByStoredVersion) {
 }
 
 TEST(Migrations, PreservesExistingRows) {
-    TempDir dir;
+    TempFolder dir;
     std::string path = dir.file("larkhollow.db");
     {
         Connection setup = open_or_fail(path);
@@ -180,7 +180,7 @@ TEST(Migrations, PreservesExistingRows) {
 }
 
 TEST(Migrations, AFileThatIsNotADatabaseFailsAndGetsNothing) {
-    TempDir dir;
+    TempFolder dir;
     std::string path = dir.file("larkhollow.db");
     const std::string junk(4096, 'x');
     std::ofstream(path, std::ios::binary) << junk;
@@ -204,7 +204,7 @@ int refuse_cards_table(void*, int action, const char* table, const char*, const 
 }
 
 TEST(Migrations, StopsAtTheFirstFailingStatementAndResumesOnTheNextRun) {
-    TempDir dir;
+    TempFolder dir;
     std::string path = dir.file("larkhollow.db");
     {
         Connection connection = open_or_fail(path);
@@ -223,7 +223,7 @@ TEST(Migrations, StopsAtTheFirstFailingStatementAndResumesOnTheNextRun) {
 }
 
 TEST(Migrations, ReadOnlyFileFailsOnTheFirstCreate) {
-    TempDir dir;
+    TempFolder dir;
     std::string path = dir.file("larkhollow.db");
     {
         Connection connection = open_or_fail(path);

@@ -13,7 +13,7 @@
 #include "db/connection.h"
 #include "db/execute.h"
 #include "db/migrations/migrations.h"
-#include "db/temp_dir.h"
+#include "support/temp_folder.h"
 
 namespace lq::testing {
 
@@ -83,7 +83,7 @@ public:
     }
 
 private:
-    TempDir dir_;
+    TempFolder dir_;
     std::string path_;
     db::Connection connection_;
 };

@@ -106,9 +106,9 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
 }
 
 TEST(LockedDatabase, CommandWaitsForTheBusyTimeoutAndAnswersTheEngineText) {
-    ScratchFolder folder;
+    TempFolder folder;
     std::string db_path = folder.file("larkhollow.db");
-    CommandClient client(db_path);
+    TestClient client(db_path);
     seed_small_data(client);
     Json students = client.must("get_students");
 
@@ -126,10 +126,10 @@ TEST(LockedDatabase, CommandWaitsForTheBusyTimeoutAndAnswersTheEngineText) {
 }
 
 TEST(LockedDatabase, ImportWhoseCommitFailsLeavesNoTransactionOpen) {
-    ScratchFolder folder;
+    TempFolder folder;
     std::string db_path = folder.file("larkhollow.db");
     std::string backup = folder.file("backup.json");
-    CommandClient client(db_path);
+    TestClient client(db_path);
     std::string student = seed_small_data(client);
     client.must("export_data", {{"filePath", backup}});
     // The backup holds the seeded rows; the database gets one more card on top of them.
@@ -154,9 +154,9 @@ TEST(LockedDatabase, ImportWhoseCommitFailsLeavesNoTransactionOpen) {
 }
 
 TEST(LockedDatabase, AnswerRecordedWhileAnotherProcessHoldsTheFileIsRefusedAndNotNumberedAnew) {
-    ScratchFolder folder;
+    TempFolder folder;
     std::string db_path = folder.file("larkhollow.db");
-    CommandClient client(db_path);
+    TestClient client(db_path);
     std::string student = seed_small_data(client);
     std::string card = client.query("SELECT id FROM cards LIMIT 1");
     for (int i = 0; i < 2; ++i) {

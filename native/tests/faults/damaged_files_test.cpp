@@ -13,7 +13,7 @@ namespace lq::faults {
 namespace {
 
 TEST(DamagedDatabaseFile, NotADatabaseStopsStartUpAndIsLeftAsItWas) {
-    ScratchFolder folder;
+    TempFolder folder;
     std::string db = folder.file("larkhollow.db");
     std::string bytes;
     while (bytes.size() < 8192) bytes += "These are somebody's notes, not an SQLite database.\n";
@@ -26,10 +26,10 @@ TEST(DamagedDatabaseFile, NotADatabaseStopsStartUpAndIsLeftAsItWas) {
 }
 
 TEST(DamagedDatabaseFile, TruncatedDatabaseStopsStartUpAndIsLeftAsItWas) {
-    ScratchFolder folder;
+    TempFolder folder;
     std::string db = folder.file("larkhollow.db");
     {
-        CommandClient client(db);
+        TestClient client(db);
         std::string student = seed_small_data(client);
         // Enough rows for the file to span many pages.
         for (int i = 0; i < 200; ++i) {
@@ -60,8 +60,8 @@ void PrintTo(const BadBackup& backup, std::ostream* out) { *out << backup.name; 
 class DamagedBackupFile : public ::testing::TestWithParam<BadBackup> {};
 
 TEST_P(DamagedBackupFile, ImportAnswersAClearTextAndChangesNothing) {
-    ScratchFolder folder;
-    CommandClient client(folder.file("larkhollow.db"));
+    TempFolder folder;
+    TestClient client(folder.file("larkhollow.db"));
     seed_small_data(client);
     std::string before = table_snapshot(client);
     std::string backup = folder.file("backup.json");
@@ -98,8 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<BadBackup>& info) { return std::string(info.param.name); });
 
 TEST(DeeplyNestedBackup, MillionNestedBracketsInUnknownKeyAreSkippedAndTheRowsImport) {
-    ScratchFolder folder;
-    CommandClient client(folder.file("larkhollow.db"));
+    TempFolder folder;
+    TestClient client(folder.file("larkhollow.db"));
     seed_small_data(client);
     std::string before = table_snapshot(client);
     std::string backup = folder.file("backup.json");

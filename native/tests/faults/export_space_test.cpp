@@ -21,7 +21,7 @@ std::string call_with_file_size_limit(const std::string& db_path, const std::str
                                       const Json& args, rlim_t limit) {
     return run_in_child([&]() -> std::string {
                signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
-               CommandClient client(db_path);
+               TestClient client(db_path);
                rlimit size_limit{limit, limit};
                if (setrlimit(RLIMIT_FSIZE, &size_limit) != 0) return "setrlimit failed";
                return reply_text(client.call(command, args));
@@ -30,14 +30,14 @@ std::string call_with_file_size_limit(const std::string& db_path, const std::str
 }
 
 TEST(ExportOutOfSpace, AnswersTheFileErrorAndKeepsTheOlderBackup) {
-    ScratchFolder folder;
+    TempFolder folder;
     std::filesystem::create_directory(folder.path() / "data");
     std::filesystem::create_directory(folder.path() / "backups");
     std::string db_path = (folder.path() / "data" / "larkhollow.db").string();
     std::string backup = (folder.path() / "backups" / "backup.json").string();
     std::string older;
     {
-        CommandClient client(db_path);
+        TestClient client(db_path);
         std::string student = seed_small_data(client);
         client.must("export_data", {{"filePath", backup}});
         older = read_bytes(backup);

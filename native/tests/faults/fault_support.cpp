@@ -17,58 +17,34 @@
 #include <gtest/gtest.h>
 
 #include "common/expected.h"
-#include "lib/dispatch.h"
-#include "lib/open_database.h"
-#include "shell/core/invocation.h"
 
 namespace lq::faults {
 
-ScratchFolder::ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "lq-faults-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-    path_ = pattern;
-}
-
-ScratchFolder::~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
-CommandClient::CommandClient(const std::string& db_path) {
-    auto opened = app::open_database(db_path);
+TestClient::TestClient(const std::string& db_path) {
+    auto opened = app::CommandClient::open(db_path);
     if (!opened) {
         ADD_FAILURE() << "open_database failed: " << opened.error().text();
         return;
     }
-    auto state = std::make_unique<app::DbState>(std::move(opened).value());
-    state_ = state.get();
-    states_.manage(std::move(state));
+    client_ = std::move(opened).value();
 }
 
-Reply CommandClient::call(const std::string& command, Json args) {
-    Reply reply;
-    bool answered = false;
-    shell::Invocation invocation{command, shell::Payload(std::move(args)),
-                                 shell::Responder([&](bool ok, Json value) {
-                                     answered = true;
-                                     reply.ok = ok;
-                                     reply.value = std::move(value);
-                                 })};
-    app::Handled handled = app::dispatch_command(invocation, states_);
-    EXPECT_EQ(handled, app::Handled::yes) << command;
-    EXPECT_TRUE(answered) << command;
-    return reply;
+Reply TestClient::call(const std::string& command, Json args) {
+    if (client_ == nullptr) return Reply{false, Json("no database")};
+    const app::CommandReply reply = client_->call(command, std::move(args));
+    EXPECT_TRUE(reply.answered_by_command) << command << ": " << reply.text;
+    return Reply{reply.ok, reply.json()};
 }
 
-Json CommandClient::must(const std::string& command, Json args) {
+Json TestClient::must(const std::string& command, Json args) {
     Reply reply = call(command, std::move(args));
     EXPECT_TRUE(reply.ok) << command << " failed: " << reply.value.dump();
     return reply.value;
 }
 
-std::string CommandClient::query(const std::string& sql) {
-    if (state_ == nullptr) return "no database";
-    auto rows = state_->with_lock([&](db::Connection& connection) -> Expected<std::string, std::string> {
+std::string TestClient::query(const std::string& sql) {
+    if (client_ == nullptr) return "no database";
+    auto rows = client_->state().with_lock([&](db::Connection& connection) -> Expected<std::string, std::string> {
         std::string out;
         auto collect = [](void* target, int columns, char** values, char**) -> int {
             auto& text = *static_cast<std::string*>(target);
@@ -90,25 +66,25 @@ std::string CommandClient::query(const std::string& sql) {
     return rows ? *rows : "error: " + rows.error();
 }
 
-bool CommandClient::in_transaction() {
-    if (state_ == nullptr) return false;
-    auto open = state_->with_lock([](db::Connection& connection) -> Expected<bool, std::string> {
+bool TestClient::in_transaction() {
+    if (client_ == nullptr) return false;
+    auto open = client_->state().with_lock([](db::Connection& connection) -> Expected<bool, std::string> {
         return connection.in_transaction();
     });
     return open && *open;
 }
 
-std::unique_ptr<testing::SqlTrace> CommandClient::trace_statements() {
+std::unique_ptr<testing::SqlTrace> TestClient::trace_statements() {
     std::unique_ptr<testing::SqlTrace> trace;
-    if (state_ == nullptr) return trace;
-    (void)state_->with_lock([&](db::Connection& connection) -> Expected<bool, std::string> {
+    if (client_ == nullptr) return trace;
+    (void)client_->state().with_lock([&](db::Connection& connection) -> Expected<bool, std::string> {
         trace = std::make_unique<testing::SqlTrace>(connection);
         return true;
     });
     return trace;
 }
 
-std::string seed_small_data(CommandClient& client) {
+std::string seed_small_data(TestClient& client) {
     client.must("setup_pin", {{"pin", "1234"}, {"q1", "Pet?"}, {"a1", "Rex"}, {"q2", "Town?"},
                               {"a2", "Ely"}});
     std::string student = client.must("add_student", {{"name", "Ann"}})["id"];
@@ -124,7 +100,7 @@ std::string seed_small_data(CommandClient& client) {
     return student;
 }
 
-std::string table_snapshot(CommandClient& client) {
+std::string table_snapshot(TestClient& client) {
     return client.query(
         "SELECT 'student', * FROM students ORDER BY id;"
         "SELECT 'subject', * FROM subjects ORDER BY id;"

@@ -1,5 +1,5 @@
-// Helpers shared by the fault tests: a scratch folder, a command client that drives the real
-// dispatcher on a database file opened the way start-up opens it, and byte-level file helpers.
+// Helpers shared by the fault tests: a scratch folder, the command client with the tests' checks
+// around it, and byte-level file helpers.
 #pragma once
 
 #include <chrono>
@@ -14,27 +14,14 @@
 
 #include "db/connection.h"
 #include "db/sql_trace.h"
-#include "lib/db_state.h"
-#include "shell/core/state_registry.h"
+#include "lib/command_client.h"
+#include "support/temp_folder.h"
 
 namespace lq::faults {
 
 using Json = nlohmann::ordered_json;
 
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class ScratchFolder {
-public:
-    ScratchFolder();
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    std::string file(std::string_view name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
+using testing::TempFolder;
 
 // One command's answer: ok with the reply value, or not ok with the error text.
 struct Reply {
@@ -42,11 +29,12 @@ struct Reply {
     Json value;
 };
 
-// Opens `db_path` through the start-up's open_database (failing the test when it fails) and
-// answers commands through dispatch_command, as the page would see them.
-class CommandClient {
+// The command client on `db_path` (opened as start-up opens it; a failure fails the test),
+// answering commands as the page would see them. Every call must be answered by one of the
+// commands itself.
+class TestClient {
 public:
-    explicit CommandClient(const std::string& db_path);
+    explicit TestClient(const std::string& db_path);
 
     Reply call(const std::string& command, Json args = Json::object());
 
@@ -63,16 +51,15 @@ public:
     std::unique_ptr<testing::SqlTrace> trace_statements();
 
 private:
-    shell::StateRegistry states_;
-    app::DbState* state_ = nullptr;
+    std::unique_ptr<app::CommandClient> client_;
 };
 
 // Sets a PIN and adds one student, subject, card and attempt through the commands; returns the
 // student's id.
-std::string seed_small_data(CommandClient& client);
+std::string seed_small_data(TestClient& client);
 
 // Every row of the four backed-up tables plus the settings row, in a fixed order.
-std::string table_snapshot(CommandClient& client);
+std::string table_snapshot(TestClient& client);
 
 // What a child process sent back before it ended, or why nothing came.
 struct ChildOutcome {

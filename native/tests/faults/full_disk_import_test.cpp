@@ -44,7 +44,7 @@ std::string many_cards_backup() {
 // is left open, and whether the next command works.
 std::string import_into_a_full_disk(const std::string& db_path, const std::string& backup,
                                     const std::function<std::string()>& limit_growth) {
-    CommandClient client(db_path);
+    TestClient client(db_path);
     seed_small_data(client);
     const std::string before = table_snapshot(client);
     if (std::string failed = limit_growth(); !failed.empty()) return failed;
@@ -60,7 +60,7 @@ std::string expected_outcome(const std::string& error) {
 }
 
 TEST(FullDiskImport, FileSizeLimitAnswersTheRolledBackTextWithTheWriteError) {
-    ScratchFolder folder;
+    TempFolder folder;
     const std::string backup = folder.file("many.json");
     write_bytes(backup, many_cards_backup());
     const std::string db_path = folder.file("larkhollow.db");
@@ -78,7 +78,7 @@ TEST(FullDiskImport, FileSizeLimitAnswersTheRolledBackTextWithTheWriteError) {
 }
 
 TEST(FullDiskImport, SmallFilesystemAnswersTheRolledBackTextWithDatabaseOrDiskIsFull) {
-    ScratchFolder folder;
+    TempFolder folder;
     const std::string backup = folder.file("many.json");
     write_bytes(backup, many_cards_backup());
     const std::filesystem::path small = folder.path() / "small";

@@ -55,13 +55,13 @@ long long file_size(const std::string& path) {
 }
 
 TEST(KilledImport, OldDataSurvivesAndIntegrityCheckPasses) {
-    ScratchFolder folder;
+    TempFolder folder;
     std::string db_path = folder.file("larkhollow.db");
     std::string journal = db_path + "-journal";
     std::string backup = folder.file("large.json");
     std::string before;
     {
-        CommandClient client(db_path);
+        TestClient client(db_path);
         seed_small_data(client);
         before = table_snapshot(client);
     }
@@ -101,7 +101,7 @@ TEST(KilledImport, OldDataSurvivesAndIntegrityCheckPasses) {
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
     ASSERT_GT(file_size(journal), 0) << "the kill left no hot journal behind";
 
-    CommandClient reopened(db_path);
+    TestClient reopened(db_path);
     EXPECT_EQ(reopened.query("PRAGMA integrity_check"), "ok");
     EXPECT_EQ(table_snapshot(reopened), before);
     EXPECT_EQ(reopened.query("SELECT count(*) FROM attempts"), "1");

@@ -98,7 +98,7 @@ private:
 };
 
 TEST(InstanceLockBetweenProcesses, RefusedWhileHeldFreeAfterKillNineNoteShared) {
-    ScratchFolder folder;
+    TempFolder folder;
     LockHolder holder(folder.path().string(), "window x11 :5 12345\n", true);
     ASSERT_TRUE(holder.holding());
     ASSERT_GT(holder.helper(), 0);
@@ -135,7 +135,7 @@ std::string read_line(int fd, std::chrono::seconds deadline) {
 }
 
 TEST(InstanceLockBetweenProcesses, TakerThatMayWaitGetsItOnceTheHolderEnds) {
-    ScratchFolder folder;
+    TempFolder folder;
     LockHolder holder(folder.path().string(), "closing\n", false);
     ASSERT_TRUE(holder.holding());
 

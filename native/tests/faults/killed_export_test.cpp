@@ -70,13 +70,13 @@ std::string kill_an_export_while_it_writes(const std::string& db_path, const fs:
 }
 
 TEST(KilledExport, NextExportToThePathRemovesItsLeftoverAndNothingElse) {
-    ScratchFolder folder;
+    TempFolder folder;
     const std::string db_path = folder.file("larkhollow.db");
     const fs::path backups = folder.path() / "backups";
     fs::create_directories(backups / "sub");
     const fs::path backup = backups / "backup.json";
     {
-        CommandClient client(db_path);
+        TestClient client(db_path);
         std::string student = seed_small_data(client);
         // Enough data (about 10 MB of backup) that writing and checking it takes a while.
         EXPECT_EQ(client.query("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
@@ -124,7 +124,7 @@ TEST(KilledExport, NextExportToThePathRemovesItsLeftoverAndNothingElse) {
         expected.insert(theirs.filename());
     }
 
-    CommandClient client(db_path);
+    TestClient client(db_path);
     Json reply = client.must("export_data", {{"filePath", backup.string()}});
     EXPECT_EQ(reply, Json("Backup verified! Safe to restore. Includes 1 students, 1 subjects, "
                           "10001 cards, and 1 attempts."));

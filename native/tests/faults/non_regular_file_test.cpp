@@ -36,7 +36,7 @@ private:
 };
 
 TEST(NonRegularBackupFile, ImportRefusesItWithoutBlockingAndChangesNothing) {
-    ScratchFolder folder;
+    TempFolder folder;
     const std::string db_path = folder.file("larkhollow.db");
     const std::string pipe_path = folder.file("pipe.json");
     const std::string socket_path = folder.file("socket.json");
@@ -44,7 +44,7 @@ TEST(NonRegularBackupFile, ImportRefusesItWithoutBlockingAndChangesNothing) {
     BoundSocket socket_file(socket_path);
     std::string before;
     {
-        CommandClient client(db_path);
+        TestClient client(db_path);
         seed_small_data(client);
         before = table_snapshot(client);
     }
@@ -64,13 +64,13 @@ TEST(NonRegularBackupFile, ImportRefusesItWithoutBlockingAndChangesNothing) {
         // In a child, so that an import that waits on the open (or reads without end) is
         // stopped at the deadline instead of holding up the suite.
         ChildOutcome outcome = run_in_child([&] {
-            CommandClient client(db_path);
+            TestClient client(db_path);
             return reply_text(client.call("import_data", {{"filePath", c.path}}));
         });
         EXPECT_EQ(outcome.text_or_failure(), c.reply);
     }
 
-    CommandClient client(db_path);
+    TestClient client(db_path);
     EXPECT_EQ(table_snapshot(client), before);
     EXPECT_FALSE(client.in_transaction());
 }

@@ -30,7 +30,7 @@ constexpr bool kAddressSanitizer = false;
 constexpr std::size_t kMiB = 1024 * 1024;
 
 // Adds `megabytes` of long cards to the seeded database in one statement.
-void add_bulk_cards(CommandClient& client, const std::string& student, int megabytes) {
+void add_bulk_cards(TestClient& client, const std::string& student, int megabytes) {
     const int cards = megabytes * 1024 * 1024 / 1000;
     EXPECT_EQ(client.query("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
                            std::to_string(cards) +
@@ -41,7 +41,7 @@ void add_bulk_cards(CommandClient& client, const std::string& student, int megab
 }
 
 std::string snapshot_of(const std::string& db_path) {
-    CommandClient client(db_path);
+    TestClient client(db_path);
     return table_snapshot(client);
 }
 
@@ -76,12 +76,12 @@ protected:
 };
 
 TEST_F(OutOfMemory, ImportAnswersTheRolledBackTextAndKeepsTheLockUsable) {
-    ScratchFolder folder;
+    TempFolder folder;
     const std::string db_path = folder.file("larkhollow.db");
     const std::string backup = folder.file("big.json");
     const int megabytes = 32;
     {
-        CommandClient client(db_path);
+        TestClient client(db_path);
         std::string student = seed_small_data(client);
         add_bulk_cards(client, student, megabytes);
         client.must("export_data", {{"filePath", backup}});
@@ -106,14 +106,14 @@ TEST_F(OutOfMemory, ImportAnswersTheRolledBackTextAndKeepsTheLockUsable) {
 }
 
 TEST_F(OutOfMemory, ExportAnswersOutOfMemoryLeavesNoFileAndKeepsTheLockUsable) {
-    ScratchFolder folder;
+    TempFolder folder;
     std::filesystem::create_directory(folder.path() / "backups");
     const std::string db_path = folder.file("larkhollow.db");
     const std::string backup = (folder.path() / "backups" / "backup.json").string();
     const int megabytes = 32;
     std::string older;
     {
-        CommandClient client(db_path);
+        TestClient client(db_path);
         std::string student = seed_small_data(client);
         client.must("export_data", {{"filePath", backup}});
         older = read_bytes(backup);

@@ -1,4 +1,4 @@
-// Argument extraction through dispatch_command: every kind's accepted and refused values, with
+// Argument extraction through the command client: every kind's accepted and refused values, with
 // the exact texts the page receives.
 #include <gtest/gtest.h>
 
@@ -24,15 +24,14 @@ class ArgumentKinds : public CommandTest, public ::testing::WithParamInterface<A
 
 TEST_P(ArgumentKinds, AcceptsOrRefusesWithTheExactText) {
     const ArgCase& c = GetParam();
-    const Outcome outcome = call(c.command, c.args);
-    ASSERT_EQ(outcome.handled, Handled::yes);
-    ASSERT_EQ(outcome.answers, 1);
+    const CommandReply outcome = call(c.command, c.args);
+    ASSERT_TRUE(outcome.answered_by_command) << outcome.text;
     if (c.refusal != nullptr) {
         EXPECT_FALSE(outcome.ok);
-        EXPECT_EQ(outcome.text(), c.refusal);
+        EXPECT_EQ(outcome.text, c.refusal);
     } else {
-        EXPECT_TRUE(outcome.ok) << outcome.text();
-        EXPECT_EQ(outcome.text(), c.reply);
+        EXPECT_TRUE(outcome.ok) << outcome.text;
+        EXPECT_EQ(outcome.text, c.reply);
     }
 }
 
@@ -147,22 +146,22 @@ TEST_F(ArgumentExtraction, StringValuesAreDescribedQuotedWithEscapes) {
 
 TEST_F(ArgumentExtraction, BytesPayloadIsRefusedAtTheFirstArgument) {
     const shell::Payload bytes = shell::RawBytes{{1, 2, 3}};
-    Outcome outcome = invoke(states_, "check_parent_pin", bytes);
-    EXPECT_EQ(outcome.handled, Handled::yes);
+    CommandReply outcome = client().call("check_parent_pin", bytes);
+    EXPECT_TRUE(outcome.answered_by_command);
     EXPECT_FALSE(outcome.ok);
-    EXPECT_EQ(outcome.text(),
+    EXPECT_EQ(outcome.text,
               "invalid args `pin` for command `check_parent_pin`: command check_parent_pin expected "
               "a value for key pin but the IPC call used a bytes payload");
 
-    outcome = invoke(states_, "get_cards", bytes);
-    EXPECT_EQ(outcome.text(),
+    outcome = client().call("get_cards", bytes);
+    EXPECT_EQ(outcome.text,
               "invalid args `studentId` for command `get_cards`: command get_cards expected a value "
               "for key studentId but the IPC call used a bytes payload");
 
     // A command without arguments never looks at the payload.
-    outcome = invoke(states_, "get_students", bytes);
+    outcome = client().call("get_students", bytes);
     EXPECT_TRUE(outcome.ok);
-    EXPECT_EQ(outcome.text(), "[]");
+    EXPECT_EQ(outcome.text, "[]");
 }
 
 TEST_F(ArgumentExtraction, ARefusedCallChangesNothing) {

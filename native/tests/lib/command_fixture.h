@@ -1,99 +1,56 @@
-// A real database file in a temporary folder, opened as start-up opens it and registered as
-// DbState, plus helpers that run one command through dispatch_command and report its answer.
+// A real database file in a temporary folder, opened through the command client (as start-up
+// opens it), plus helpers that run one command through the client and report its answer.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <utility>
 #include <vector>
 
 #include "db/connection.h"
+#include "lib/command_client.h"
 #include "lib/db_state.h"
-#include "lib/dispatch.h"
-#include "lib/open_database.h"
 #include "shell/core/invocation.h"
-#include "shell/core/state_registry.h"
+#include "support/temp_folder.h"
 
 namespace lq::app::testing {
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "lq-lib-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    ~TempFolder() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    bool ok() const { return !path_.empty(); }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
-
-// How one invocation ended.
-struct Outcome {
-    Handled handled = Handled::no;
-    int answers = 0;
-    bool ok = false;
-    shell::Json value;
-    // The reply in compact JSON form, or the error text.
-    std::string text() const { return ok ? value.dump() : value.get<std::string>(); }
-};
-
-inline Outcome invoke(shell::StateRegistry& states, std::string command, shell::Payload payload) {
-    auto outcome = std::make_shared<Outcome>();
-    shell::Invocation invocation{std::move(command), std::move(payload),
-                                 shell::Responder([outcome](bool ok, shell::Json value) {
-                                     ++outcome->answers;
-                                     outcome->ok = ok;
-                                     outcome->value = std::move(value);
-                                 })};
-    outcome->handled = dispatch_command(invocation, states);
-    return *outcome;
-}
+using lq::testing::TempFolder;
 
 class CommandTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(folder_.ok());
         path_ = folder_.file("larkhollow.db");
-        auto connection = open_database(path_);
-        ASSERT_TRUE(connection) << connection.error().text();
-        states_.manage(std::make_unique<DbState>(std::move(connection).value()));
+        auto opened = CommandClient::open(path_);
+        ASSERT_TRUE(opened) << opened.error().text();
+        client_ = std::move(opened).value();
     }
 
-    // Runs `command` with the argument object given as JSON text.
-    Outcome call(std::string command, std::string_view args_json) {
-        return invoke(states_, std::move(command), shell::Payload(shell::Json::parse(args_json)));
+    // Runs `command` with the argument value given as JSON text.
+    CommandReply call(std::string command, std::string_view args_json) {
+        return client_->call(std::move(command), shell::Json::parse(args_json));
     }
 
-    // The reply in compact JSON form; an error or a missing answer fails the test.
+    // The reply in compact JSON form; an error, or an answer that did not come from one of the
+    // commands, fails the test.
     std::string ok(std::string command, std::string_view args_json) {
-        Outcome outcome = call(command, args_json);
-        EXPECT_EQ(outcome.handled, Handled::yes) << command;
-        EXPECT_EQ(outcome.answers, 1) << command;
-        EXPECT_TRUE(outcome.ok) << command << " " << args_json << ": " << outcome.text();
-        return outcome.text();
+        CommandReply reply = call(command, args_json);
+        EXPECT_TRUE(reply.answered_by_command) << command << ": " << reply.text;
+        EXPECT_TRUE(reply.ok) << command << " " << args_json << ": " << reply.text;
+        return reply.text;
     }
 
-    // The error text; a success or a missing answer fails the test.
+    // The error text; a success, or an answer that did not come from one of the commands,
+    // fails the test.
     std::string err(std::string command, std::string_view args_json) {
-        Outcome outcome = call(command, args_json);
-        EXPECT_EQ(outcome.handled, Handled::yes) << command;
-        EXPECT_EQ(outcome.answers, 1) << command;
-        EXPECT_FALSE(outcome.ok) << command << " " << args_json << ": " << outcome.text();
-        return outcome.text();
+        CommandReply reply = call(command, args_json);
+        EXPECT_TRUE(reply.answered_by_command) << command << ": " << reply.text;
+        EXPECT_FALSE(reply.ok) << command << " " << args_json << ": " << reply.text;
+        return reply.text;
     }
 
     // The id member of a JSON object reply.
@@ -139,13 +96,14 @@ protected:
         ASSERT_TRUE(done) << done.error().message;
     }
 
-    DbState& state() { return *states_.try_get<DbState>(); }
+    CommandClient& client() { return *client_; }
+    DbState& state() { return client_->state(); }
     const std::string& db_path() const { return path_; }
     const TempFolder& folder() const { return folder_; }
 
     TempFolder folder_;
     std::string path_;
-    shell::StateRegistry states_;
+    std::unique_ptr<CommandClient> client_;
 };
 
 }  // namespace lq::app::testing

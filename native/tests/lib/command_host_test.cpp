@@ -1,4 +1,4 @@
-// The command host's line protocol, in-process through the shell's router, and end to end
+// The command host's line protocol, in-process through the command client, and end to end
 // through the command-host executable.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -12,22 +12,13 @@
 
 #include "lib/command_fixture.h"
 #include "lib/command_host_protocol.h"
-#include "shell/core/permissions.h"
-#include "shell/core/router.h"
 
 namespace lq::app::testing {
 namespace {
 
 class CommandHostProtocol : public CommandTest {
 protected:
-    void SetUp() override {
-        CommandTest::SetUp();
-        wire_command_host_router(router_);
-    }
-    std::string answer(const std::string& line) { return session_.answer_line(line); }
-
-    shell::Router router_{shell::resolved_permission_list(), states_};
-    CommandHostSession session_{router_};
+    std::string answer(const std::string& line) { return CommandHostSession(client()).answer_line(line); }
 };
 
 TEST_F(CommandHostProtocol, AnswersOneLinePerRequestWithTheIdEchoed) {

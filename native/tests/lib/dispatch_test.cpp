@@ -6,9 +6,28 @@
 
 #include "lib/command_fixture.h"
 #include "lib/command_frame.h"
+#include "lib/dispatch.h"
 
 namespace lq::app::testing {
 namespace {
+
+// How one invocation handed straight to dispatch_command ended.
+struct Dispatched {
+    Handled handled = Handled::no;
+    int answers = 0;
+    bool ok = false;
+};
+
+Dispatched dispatch(shell::StateRegistry& states, std::string command) {
+    Dispatched outcome;
+    shell::Invocation invocation{std::move(command), shell::Payload(shell::Json::object()),
+                                 shell::Responder([&outcome](bool ok, shell::Json) {
+                                     ++outcome.answers;
+                                     outcome.ok = ok;
+                                 })};
+    outcome.handled = dispatch_command(invocation, states);
+    return outcome;
+}
 
 using NameMatching = CommandTest;
 
@@ -16,7 +35,7 @@ TEST_F(NameMatching, NamesThatMatchNoCommandAreNotHandledAndNotAnswered) {
     for (const char* name : {"Get_Students", "get_students ", " get_students", "get_student",
                              "get_studentss", "GET_STUDENTS", "", "get_students\n", "plugin:dialog|open",
                              "update_security_question", "get_sett1ngs", "get_studentz"}) {
-        const Outcome outcome = call(name, "{}");
+        const Dispatched outcome = dispatch(client().states(), name);
         EXPECT_EQ(outcome.handled, Handled::no) << '"' << name << '"';
         EXPECT_EQ(outcome.answers, 0) << '"' << name << '"';
     }
@@ -44,13 +63,12 @@ TEST_F(NameMatching, EveryCommandNameIsHandledAndAnsweredOnce) {
         {"export_data", "filePath"},        {"import_data", "filePath"},
     };
     for (const auto& command : commands) {
-        const Outcome outcome = call(command.name, "{}");
-        EXPECT_EQ(outcome.handled, Handled::yes) << command.name;
-        EXPECT_EQ(outcome.answers, 1) << command.name;
+        const CommandReply outcome = call(command.name, "{}");
+        EXPECT_TRUE(outcome.answered_by_command) << command.name;
         if (command.first_key == nullptr) {
-            EXPECT_TRUE(outcome.ok) << command.name << ": " << outcome.text();
+            EXPECT_TRUE(outcome.ok) << command.name << ": " << outcome.text;
         } else {
-            EXPECT_EQ(outcome.text(), std::string("invalid args `") + command.first_key +
+            EXPECT_EQ(outcome.text, std::string("invalid args `") + command.first_key +
                                           "` for command `" + command.name + "`: command " +
                                           command.name + " missing required key " +
                                           command.first_key);
@@ -109,7 +127,7 @@ TEST_F(PoisonedLock, AnExceptionWhileTheReplyIsSentNeitherEscapesNorPoisons) {
                                      throw std::runtime_error("the sender failed");
                                  })};
     Handled handled = Handled::no;
-    EXPECT_NO_THROW(handled = dispatch_command(invocation, states_));
+    EXPECT_NO_THROW(handled = dispatch_command(invocation, client().states()));
     EXPECT_EQ(handled, Handled::yes);
     EXPECT_EQ(ok("get_students", "{}"), "[]");
 }
@@ -122,13 +140,13 @@ TEST_F(PoisonedLock, TheLockIsFreeWhileTheReplyIsSent) {
                                  shell::Responder([&](bool, shell::Json) {
                                      nested = ok("get_students", "{}");
                                  })};
-    EXPECT_EQ(dispatch_command(invocation, states_), Handled::yes);
+    EXPECT_EQ(dispatch_command(invocation, client().states()), Handled::yes);
     EXPECT_EQ(nested, "[]");
 }
 
 TEST(MissingState, ACommandWithoutDbStateIsAnsweredWithAnError) {
     shell::StateRegistry empty;
-    const Outcome outcome = invoke(empty, "get_students", shell::Payload(shell::Json::object()));
+    const Dispatched outcome = dispatch(empty, "get_students");
     EXPECT_EQ(outcome.handled, Handled::yes);
     EXPECT_EQ(outcome.answers, 1);
     EXPECT_FALSE(outcome.ok);
