@@ -7,7 +7,7 @@
 #include "common/files/text_file.h"
 #include "direct_sql.h"
 #include "figures.h"
-#include "json/reader.h"
+#include "db/backup/backup_reader.h"
 #include "lib/command_client.h"
 #include "peak_memory.h"
 
@@ -61,7 +61,7 @@ Expected<std::vector<Figure>, std::string> backup_figures(const Dataset& dataset
             decode_times.push_back(seconds_of([&] {
                 auto text = files::read_utf8_file(workspace.backup());
                 if (!text) throw BenchFailure(text.error());
-                auto parsed = json::parse_backup(*text);
+                auto parsed = db::parse_backup(*text);
                 if (!parsed) throw BenchFailure(parsed.error().text());
                 decoded.emplace(std::move(parsed).value());
             }));

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "common/expected.h"
-#include "db/records.h"
+#include "db/backup/backup_document.h"
 
 struct sqlite3;
 

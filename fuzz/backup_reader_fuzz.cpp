@@ -7,13 +7,13 @@
 #include <string_view>
 
 #include "common/text/utf8_check.h"
-#include "json/reader.h"
-#include "json/writer.h"
+#include "db/backup/backup_reader.h"
+#include "db/backup/backup_writer.h"
 #include "position_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
-    auto read = lq::json::parse_backup(text);
+    auto read = lq::db::parse_backup(text);
     if (!read) {
         const auto& error = read.error();
         if (error.message.empty()) __builtin_trap();
@@ -21,8 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     if (!lq::text::is_valid_utf8(text)) return 0;
-    std::string written = lq::json::backup_to_pretty_json(*read);
-    auto again = lq::json::parse_backup(written);
+    std::string written = lq::db::backup_to_pretty_json(*read);
+    auto again = lq::db::parse_backup(written);
     if (!again || !(*again == *read)) __builtin_trap();
     return 0;
 }

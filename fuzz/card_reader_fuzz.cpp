@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/text/utf8_check.h"
-#include "json/reader.h"
+#include "db/cards/card_text_reader.h"
 #include "position_check.h"
 
 namespace {
@@ -40,17 +40,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view text(reinterpret_cast<const char*>(data), size);
     bool utf8 = lq::text::is_valid_utf8(text);
 
-    auto card = lq::json::parse_incoming_card(text);
+    auto card = lq::db::parse_incoming_card(text);
     if (!error_is_sound(text, card)) __builtin_trap();
     if (card && utf8) {
-        auto again = lq::json::parse_incoming_card(card_to_json(*card));
+        auto again = lq::db::parse_incoming_card(card_to_json(*card));
         if (!again || !(*again == *card)) __builtin_trap();
     }
 
-    auto list = lq::json::parse_string_list(text);
+    auto list = lq::db::parse_string_list(text);
     if (!error_is_sound(text, list)) __builtin_trap();
     if (list && utf8) {
-        auto again = lq::json::parse_string_list(Json(*list).dump());
+        auto again = lq::db::parse_string_list(Json(*list).dump());
         if (!again || !(*again == *list)) __builtin_trap();
     }
     return 0;

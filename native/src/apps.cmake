@@ -3,7 +3,8 @@ if(LQ_BUILD_GUI)
   add_library(lq_startup STATIC
     ${CMAKE_CURRENT_LIST_DIR}/lib/run.cpp
     ${CMAKE_CURRENT_LIST_DIR}/lib/setup_app.cpp)
-  target_link_libraries(lq_startup PUBLIC lq_commands lq_shell_webkit lq_embedded_pages)
+  lq_include_root(lq_startup PUBLIC ${LQ_SOURCE_DIR} lib FILES run.h setup_app.h)
+  target_link_libraries(lq_startup PUBLIC lq_shell_core PRIVATE lq_commands lq_shell_webkit lq_embedded_pages)
 
   add_executable(larkhollow-quizzender ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
   target_link_libraries(larkhollow-quizzender PRIVATE lq_startup)

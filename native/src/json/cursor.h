@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "common/expected.h"
-#include "json/reader.h"
+#include "json/error.h"
 
 namespace lq::json {
 

@@ -1,6 +1,6 @@
 #include <string>
 
-#include "json/reader.h"
+#include "json/error.h"
 
 namespace lq::json {
 

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "db/records.h"
+#include "db/records/settings_summary.h"
+#include "db/records/subject.h"
 #include "lib/reply_records.h"
 #include "shell/core/invocation.h"
 

@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "db/records.h"
+#include "db/records/card_row.h"
+#include "db/records/dashboard_attempt_row.h"
+#include "db/records/settings_summary.h"
+#include "db/records/student_row.h"
+#include "db/records/subject.h"
 
 namespace lq::app {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "db/connection.h"
-#include "db/records.h"
+#include "db/records/dashboard_attempt_row.h"
 
 namespace lq::db {
 

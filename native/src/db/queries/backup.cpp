@@ -8,12 +8,11 @@
 #include <string>
 #include <utility>
 
-#include "db/backup_tables.h"
+#include "db/backup/backup_reader.h"
+#include "db/backup/backup_tables.h"
+#include "db/backup/backup_writer.h"
 #include "common/files/file_replacement.h"
-#include "db/records.h"
 #include "common/files/text_file.h"
-#include "json/reader.h"
-#include "json/writer.h"
 #include "db/transaction.h"
 
 namespace lq::db {
@@ -69,7 +68,7 @@ Expected<std::string, std::string> export_steps(Connection& connection, const st
 
     std::string text;
     try {
-        text = json::backup_to_pretty_json(*tables);
+        text = backup_to_pretty_json(*tables);
     } catch (const std::bad_alloc&) {
         throw;  // not the writer's own failure: answered as for the whole export
     } catch (const std::exception& failure) {
@@ -87,7 +86,7 @@ Expected<std::string, std::string> export_steps(Connection& connection, const st
     if (!read_back) {
         return unexpected("Failed to read backup file for verification: " + read_back.error());
     }
-    auto document = json::parse_backup(*read_back);
+    auto document = parse_backup(*read_back);
     release(*read_back);
     if (!document) {
         return unexpected("Backup file is corrupted or invalid: " + document.error().text());
@@ -109,7 +108,7 @@ Expected<std::string, std::string> export_steps(Connection& connection, const st
 Expected<std::string, std::string> import_steps(Connection& connection, const std::string& path) {
     auto text = files::read_utf8_file(path);
     if (!text) return unexpected("Cannot read file: " + text.error());
-    auto document = json::parse_backup(*text);
+    auto document = parse_backup(*text);
     release(*text);
     if (!document) return unexpected("Invalid backup file format: " + document.error().text());
     const RowCounts added = counts_of(*document);

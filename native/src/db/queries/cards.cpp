@@ -4,19 +4,19 @@
 
 #include <utility>
 
-#include "db/card_values.h"
+#include "db/cards/card_text_reader.h"
+#include "db/cards/card_values.h"
 #include "db/execute.h"
 #include "db/queries/cards_sql.h"
 #include "db/row_reading.h"
 #include "db/subquery_flattening.h"
 #include "common/crypto/uuid.h"
-#include "json/reader.h"
 
 namespace lq::db {
 namespace {
 
 Result<IncomingCard> read_card_description(const std::string& card_json) {
-    auto card = json::parse_incoming_card(card_json);
+    auto card = parse_incoming_card(card_json);
     if (!card) return unexpected(Error{0, card.error().text()});
     return std::move(card).value();
 }

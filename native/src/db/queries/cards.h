@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "db/connection.h"
-#include "db/records.h"
+#include "db/cards/incoming_card.h"
+#include "db/records/card_row.h"
 
 namespace lq::db {
 

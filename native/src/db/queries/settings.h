@@ -5,7 +5,7 @@
 #include <string>
 
 #include "db/connection.h"
-#include "db/records.h"
+#include "db/records/settings_summary.h"
 
 namespace lq::db {
 

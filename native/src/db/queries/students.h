@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "db/connection.h"
-#include "db/records.h"
+#include "db/records/student_row.h"
 
 namespace lq::db {
 

@@ -1,4 +1,4 @@
-#include "db/string_list_text.h"
+#include "db/cards/string_list_text.h"
 
 #include <nlohmann/json.hpp>
 

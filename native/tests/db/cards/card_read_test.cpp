@@ -4,12 +4,12 @@
 #include <string>
 #include <string_view>
 
-#include "json/reader.h"
+#include "db/cards/card_text_reader.h"
 
 namespace {
 
 using lq::db::IncomingCard;
-using lq::json::parse_incoming_card;
+using lq::db::parse_incoming_card;
 
 struct ErrorCase {
     const char* name;

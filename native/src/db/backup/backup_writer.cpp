@@ -1,11 +1,11 @@
-#include "json/writer.h"
+#include "db/backup/backup_writer.h"
 
 #include <cstddef>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
-namespace lq::json {
+namespace lq::db {
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -102,4 +102,4 @@ std::string backup_to_pretty_json(const db::AppBackup& backup) {
     return out;
 }
 
-}  // namespace lq::json
+}  // namespace lq::db

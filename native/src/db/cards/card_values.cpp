@@ -1,11 +1,11 @@
-#include "db/card_values.h"
+#include "db/cards/card_values.h"
 
 #include <utility>
 
-#include "db/string_list_text.h"
 #include "common/text/ascii_case.h"
 #include "common/text/white_space.h"
-#include "json/reader.h"
+#include "db/cards/card_text_reader.h"
+#include "db/cards/string_list_text.h"
 
 namespace lq::db {
 namespace {
@@ -25,7 +25,7 @@ std::string starred_answer(const std::vector<std::string>& choices) {
 }
 
 std::vector<std::string> list_or_empty(std::string_view text) {
-    auto list = json::parse_string_list(text);
+    auto list = parse_string_list(text);
     if (!list) return {};
     return std::move(list).value();
 }

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "db/records.h"
+#include "db/cards/incoming_card.h"
 
 namespace lq::db {
 

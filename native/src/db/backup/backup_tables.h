@@ -2,7 +2,7 @@
 #pragma once
 
 #include "db/connection.h"
-#include "db/records.h"
+#include "db/backup/backup_document.h"
 
 namespace lq::db {
 

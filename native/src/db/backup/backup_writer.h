@@ -3,10 +3,10 @@
 
 #include <string>
 
-#include "db/records.h"
+#include "db/backup/backup_document.h"
 
-namespace lq::json {
+namespace lq::db {
 
 std::string backup_to_pretty_json(const db::AppBackup& backup);
 
-}  // namespace lq::json
+}  // namespace lq::db

@@ -7,8 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "json/reader.h"
-#include "json/writer.h"
+#include "db/backup/backup_reader.h"
+#include "db/backup/backup_writer.h"
 
 namespace {
 
@@ -18,8 +18,8 @@ using lq::db::ExportAttempt;
 using lq::db::ExportCard;
 using lq::db::ExportStudent;
 using lq::db::ExportSubject;
-using lq::json::backup_to_pretty_json;
-using lq::json::parse_backup;
+using lq::db::backup_to_pretty_json;
+using lq::db::parse_backup;
 
 TEST(BackupWriter, EmptyDatabaseIsSixLinesOf71Bytes) {
     const std::string text = backup_to_pretty_json(AppBackup{});

@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "json/reader.h"
+#include "db/backup/backup_reader.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ using lq::db::ExportAttempt;
 using lq::db::ExportCard;
 using lq::db::ExportStudent;
 using lq::db::ExportSubject;
-using lq::json::parse_backup;
+using lq::db::parse_backup;
 
 AppBackup sample() {
     AppBackup b;

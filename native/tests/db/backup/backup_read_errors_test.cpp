@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "json/reader.h"
+#include "db/backup/backup_reader.h"
 
 namespace {
 
@@ -132,14 +132,14 @@ const ErrorCase kCases[] = {
 TEST(BackupReadErrors, EachRefusalHasItsExactTextAndPosition) {
     for (const ErrorCase& c : kCases) {
         SCOPED_TRACE(c.name);
-        const auto result = lq::json::parse_backup(c.input);
+        const auto result = lq::db::parse_backup(c.input);
         ASSERT_FALSE(result.has_value());
         EXPECT_EQ(result.error().text(), c.expected);
     }
 }
 
 TEST(BackupReadErrors, ErrorCarriesMessageLineAndColumnApart) {
-    const auto result = lq::json::parse_backup("{\"students\":[],\n\"subjects\":[] }");
+    const auto result = lq::db::parse_backup("{\"students\":[],\n\"subjects\":[] }");
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error().message, "missing field `cards`");
     EXPECT_EQ(result.error().line, 2u);

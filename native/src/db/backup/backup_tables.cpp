@@ -1,4 +1,4 @@
-#include "db/backup_tables.h"
+#include "db/backup/backup_tables.h"
 
 #include <cstdint>
 #include <string_view>

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "json/reader.h"
+#include "db/cards/card_text_reader.h"
 
 namespace {
 
-using lq::json::parse_string_list;
+using lq::db::parse_string_list;
 
 TEST(StringList, ReadsArraysOfStrings) {
     const struct {

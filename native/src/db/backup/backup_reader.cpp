@@ -1,8 +1,8 @@
 // The backup document and its four kinds of rows.
-#include "db/records.h"
+#include "db/backup/backup_reader.h"
+
 #include "json/fields.h"
 #include "json/limits.h"
-#include "json/reader.h"
 
 namespace lq::json {
 
@@ -79,8 +79,12 @@ const RecordShape& record_shape<db::AppBackup>() {
     return shape;
 }
 
-Result<db::AppBackup> parse_backup(std::string_view text) {
-    return decode_document<db::AppBackup>(text, kNestingLimit);
+}  // namespace lq::json
+
+namespace lq::db {
+
+json::Result<AppBackup> parse_backup(std::string_view text) {
+    return json::decode_document<AppBackup>(text, json::kNestingLimit);
 }
 
-}  // namespace lq::json
+}  // namespace lq::db
