@@ -1,36 +1,17 @@
 #include "db/backup_tables.h"
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "db/backup_sql.h"
 #include "db/execute.h"
 #include "db/row_access.h"
 
 namespace lq::db {
 namespace {
-
-constexpr std::string_view kSelectStudents = "SELECT id, display_name, grade_range FROM students";
-constexpr std::string_view kSelectSubjects = "SELECT id, name, is_published FROM subjects";
-constexpr std::string_view kSelectCards =
-    "SELECT id, type, question, choices, accepted_answers, source, status, grade_range, "
-    "difficulty, subject_id, student_id FROM cards";
-constexpr std::string_view kSelectAttempts =
-    "SELECT id, student_id, card_id, submitted_answer, is_correct, attempt_number, attempted_at "
-    "FROM attempts";
-
-constexpr std::string_view kInsertStudent =
-    "INSERT INTO students (id, display_name, grade_range) VALUES (?1, ?2, ?3)";
-constexpr std::string_view kInsertSubject =
-    "INSERT INTO subjects (id, name, is_published) VALUES (?1, ?2, ?3)";
-constexpr std::string_view kInsertCard =
-    "INSERT INTO cards (id, type, question, choices, accepted_answers, source, status, "
-    "grade_range, difficulty, subject_id, student_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, "
-    "?9, ?10, ?11)";
-constexpr std::string_view kInsertAttempt =
-    "INSERT INTO attempts (id, student_id, card_id, submitted_answer, is_correct, "
-    "attempt_number, attempted_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)";
 
 constexpr std::string_view kEmptyTables[] = {
     "DELETE FROM attempts;",
@@ -114,22 +95,32 @@ Result<void> bind_row(Statement& s, const ExportAttempt& r) {
                     r.attempt_number, r.attempted_at);
 }
 
-// One INSERT per row, all through one statement that is prepared once for the list and reset
-// between rows: SQLite runs the same statements in the same order as when each is prepared
-// afresh, without compiling the same SQL once per row (most of an import's time otherwise).
+// Steps a bound INSERT to its end and makes it ready for the next row.
+Result<void> run_and_reset(Statement& statement) {
+    for (;;) {
+        auto more = statement.step();
+        if (!more) return unexpected(std::move(more).error());
+        if (!*more) break;
+    }
+    return statement.reset();
+}
+
 template <class Row>
-Result<void> insert_all(Connection& connection, std::string_view sql, const std::vector<Row>& rows) {
-    if (rows.empty()) return {};
-    auto statement = connection.prepare(sql);
-    if (!statement) return unexpected(std::move(statement).error());
+Result<void> insert_one(Connection& connection, std::optional<Statement>& statement,
+                        std::string_view sql, const Row& row) {
+    if (!statement) {
+        auto prepared = connection.prepare(sql);
+        if (!prepared) return unexpected(std::move(prepared).error());
+        statement.emplace(std::move(prepared).value());
+    }
+    if (auto bound = bind_row(*statement, row); !bound) return bound;
+    return run_and_reset(*statement);
+}
+
+template <class Row>
+Result<void> insert_all(BackupRowInserter& inserter, const std::vector<Row>& rows) {
     for (const Row& row : rows) {
-        if (auto bound = bind_row(*statement, row); !bound) return bound;
-        for (;;) {
-            auto more = statement->step();
-            if (!more) return unexpected(std::move(more).error());
-            if (!*more) break;
-        }
-        if (auto reset = statement->reset(); !reset) return reset;
+        if (auto done = inserter.insert(row); !done) return done;
     }
     return {};
 }
@@ -148,15 +139,37 @@ Result<AppBackup> read_backup_tables(Connection& connection) {
     return backup;
 }
 
-Result<void> replace_backup_tables(Connection& connection, const AppBackup& backup) {
+Result<void> BackupRowInserter::insert(const ExportStudent& row) {
+    return insert_one(connection_, students_, kInsertStudent, row);
+}
+
+Result<void> BackupRowInserter::insert(const ExportSubject& row) {
+    return insert_one(connection_, subjects_, kInsertSubject, row);
+}
+
+Result<void> BackupRowInserter::insert(const ExportCard& row) {
+    return insert_one(connection_, cards_, kInsertCard, row);
+}
+
+Result<void> BackupRowInserter::insert(const ExportAttempt& row) {
+    return insert_one(connection_, attempts_, kInsertAttempt, row);
+}
+
+Result<void> empty_backup_tables(Connection& connection) {
     for (std::string_view sql : kEmptyTables) {
         auto emptied = execute(connection, sql);
         if (!emptied) return emptied;
     }
-    Result<void> done = insert_all(connection, kInsertStudent, backup.students);
-    if (done) done = insert_all(connection, kInsertSubject, backup.subjects);
-    if (done) done = insert_all(connection, kInsertCard, backup.cards);
-    if (done) done = insert_all(connection, kInsertAttempt, backup.attempts);
+    return {};
+}
+
+Result<void> replace_backup_tables(Connection& connection, const AppBackup& backup) {
+    if (auto emptied = empty_backup_tables(connection); !emptied) return emptied;
+    BackupRowInserter inserter(connection);
+    Result<void> done = insert_all(inserter, backup.students);
+    if (done) done = insert_all(inserter, backup.subjects);
+    if (done) done = insert_all(inserter, backup.cards);
+    if (done) done = insert_all(inserter, backup.attempts);
     return done;
 }
 

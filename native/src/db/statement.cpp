@@ -86,11 +86,13 @@ static Result<int> checked_type(sqlite3_stmt* stmt, int index, int wanted, bool 
                                    ", name: " + (name != nullptr ? name : "")});
 }
 
-static std::string read_text(sqlite3_stmt* stmt, int index) {
+static std::string_view text_view(sqlite3_stmt* stmt, int index) {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, index));
     int size = sqlite3_column_bytes(stmt, index);
-    return text != nullptr ? std::string(text, static_cast<std::size_t>(size)) : std::string();
+    return text != nullptr ? std::string_view(text, static_cast<std::size_t>(size)) : std::string_view();
 }
+
+static std::string read_text(sqlite3_stmt* stmt, int index) { return std::string(text_view(stmt, index)); }
 
 Result<std::string> Statement::column_text(int index) const {
     auto type = checked_type(stmt_, index, SQLITE_TEXT, false);
@@ -103,6 +105,19 @@ Result<std::optional<std::string>> Statement::column_optional_text(int index) co
     if (!type) return unexpected(std::move(type).error());
     if (*type == SQLITE_NULL) return std::optional<std::string>();
     return std::optional<std::string>(read_text(stmt_, index));
+}
+
+Result<std::string_view> Statement::column_text_view(int index) const {
+    auto type = checked_type(stmt_, index, SQLITE_TEXT, false);
+    if (!type) return unexpected(std::move(type).error());
+    return text_view(stmt_, index);
+}
+
+Result<std::optional<std::string_view>> Statement::column_optional_text_view(int index) const {
+    auto type = checked_type(stmt_, index, SQLITE_TEXT, true);
+    if (!type) return unexpected(std::move(type).error());
+    if (*type == SQLITE_NULL) return std::optional<std::string_view>();
+    return std::optional<std::string_view>(text_view(stmt_, index));
 }
 
 Result<std::int64_t> Statement::column_int64(int index) const {

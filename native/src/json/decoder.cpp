@@ -145,9 +145,9 @@ Status Decoder::read_object_form(const RecordShape& shape, void* record) {
     cursor_.advance();  // the closing brace
     for (std::size_t index = 0; index < shape.fields.size(); ++index) {
         const FieldShape& field = shape.fields[index];
-        if (!field.optional && !(seen & (std::uint64_t{1} << index))) {
-            return fail(cursor_.error_here("missing field `" + std::string(field.key) + "`"));
-        }
+        if (seen & (std::uint64_t{1} << index)) continue;
+        if (!field.optional) return fail(cursor_.error_here("missing field `" + std::string(field.key) + "`"));
+        if (field.clear != nullptr) field.clear(record);
     }
     return {};
 }
