@@ -1,7 +1,7 @@
-// A growable byte buffer for texts of hundreds of megabytes (the backup document). It grows with
-// realloc, which for blocks of that size moves the pages instead of copying them, so growing never
-// holds the old and the new block side by side; new room is never zero-filled. Running out of
-// memory throws std::bad_alloc, as a std::string would.
+// A growable byte buffer for texts of hundreds of megabytes (the backup document). It lives in a
+// memory mapping of its own, which grows by moving its pages instead of copying them, so growing
+// never holds the old and the new block side by side; new room is never zero-filled by hand.
+// Running out of memory throws std::bad_alloc, as a std::string would.
 #pragma once
 
 #include <cstddef>
