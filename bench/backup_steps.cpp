@@ -90,6 +90,7 @@ Expected<void, std::string> print_backup_steps(const Dataset& dataset, const Wor
             print_step("read the tables (the four SELECTs, columns read, nothing kept)",
                        median_seconds(runs, [&] { step_the_tables(connection); }), 0);
             print_step("read the tables and write the text into one buffer", median_seconds(runs, [&] {
+                           text = text::TextBuffer();  // a fresh buffer, as every export has
                            auto written = db::write_backup_text(connection, text);
                            if (!written) throw StepFailure(written.error().message);
                        }),
@@ -102,7 +103,7 @@ Expected<void, std::string> print_backup_steps(const Dataset& dataset, const Wor
                        if (!done) throw StepFailure(done.error());
                    }),
                    size);
-        print_step("read it back (with the UTF-8 check)", median_seconds(runs, [&] {
+        print_step("read it back into the same buffer (with the UTF-8 check)", median_seconds(runs, [&] {
                        auto read = files::read_utf8_file(workspace.backup(), text);
                        if (!read) throw StepFailure(read.error());
                    }),
@@ -111,7 +112,8 @@ Expected<void, std::string> print_backup_steps(const Dataset& dataset, const Wor
                    median_seconds(runs, [&] { scan_or_fail(text.view()); }), size);
 
         std::printf("import_data, step by step (medians of %d runs):\n", runs);
-        print_step("read the file (with the UTF-8 check)", median_seconds(runs, [&] {
+        print_step("read the file into a fresh buffer (with the UTF-8 check)", median_seconds(runs, [&] {
+                       text = text::TextBuffer();
                        auto read = files::read_utf8_file(workspace.backup(), text);
                        if (!read) throw StepFailure(read.error());
                    }),

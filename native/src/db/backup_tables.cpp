@@ -68,12 +68,19 @@ Result<std::vector<Row>> read_all(Connection& connection, std::string_view sql) 
     }
 }
 
+// A row's texts are bound without a copy: each row stays unchanged until its statement is reset.
+Result<void> bind_kept(Statement& s, int i, const std::string& v) { return s.bind_text_unowned(i, v); }
+Result<void> bind_kept(Statement& s, int i, std::int64_t v) { return s.bind_int64(i, v); }
+Result<void> bind_kept(Statement& s, int i, const std::optional<std::string>& v) {
+    return v ? s.bind_text_unowned(i, *v) : s.bind_null(i);
+}
+
 // Binds `values` as ?1, ?2, ... in order, stopping at the first failure.
 template <class... Values>
 Result<void> bind_all(Statement& statement, const Values&... values) {
     int index = 0;
     Result<void> bound;
-    ((bound ? (bound = detail::bind_value(statement, ++index, values), 0) : 0), ...);
+    ((bound ? (bound = bind_kept(statement, ++index, values), 0) : 0), ...);
     return bound;
 }
 

@@ -27,6 +27,8 @@ public:
     Result<void> bind_int64(int index, std::int64_t value);
     Result<void> bind_null(int index);
     Result<void> bind_optional_text(int index, const std::optional<std::string>& value);
+    // Binds without a copy: `value` must stay unchanged until the statement is reset.
+    Result<void> bind_text_unowned(int index, std::string_view value);
 
     // true: a row is ready to be read; false: the statement has finished.
     Result<bool> step();

@@ -46,6 +46,11 @@ Result<void> Statement::bind_text(int index, std::string_view value) {
                                                 SQLITE_TRANSIENT, SQLITE_UTF8));
 }
 
+Result<void> Statement::bind_text_unowned(int index, std::string_view value) {
+    return bind_result(db_, sqlite3_bind_text64(stmt_, index, value.data(), value.size(),
+                                                SQLITE_STATIC, SQLITE_UTF8));
+}
+
 Result<void> Statement::bind_int64(int index, std::int64_t value) {
     return bind_result(db_, sqlite3_bind_int64(stmt_, index, value));
 }
