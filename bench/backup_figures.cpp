@@ -5,6 +5,7 @@
 
 #include "db/connection.h"
 #include "common/files/text_file.h"
+#include "common/text/text_buffer.h"
 #include "direct_sql.h"
 #include "figures.h"
 #include "db/backup/backup_reader.h"
@@ -52,20 +53,19 @@ Expected<std::vector<Figure>, std::string> backup_figures(const Dataset& dataset
         }
         const long long backup_size = static_cast<long long>(std::filesystem::file_size(workspace.backup()));
 
-        // The reference gets the rows already decoded; reading and decoding are measured apart
-        // (each run's records are released outside the timed part).
+        if (auto steps = print_backup_steps(dataset, workspace, runs); !steps) {
+            return unexpected("backup steps: " + steps.error());
+        }
+
+        // The reference gets the rows already decoded (outside the timed part).
         db::AppBackup rows;
-        std::vector<double> decode_times;
-        for (int run = 0; run < runs; ++run) {
-            std::optional<db::AppBackup> decoded;
-            decode_times.push_back(seconds_of([&] {
-                auto text = files::read_utf8_file(workspace.backup());
-                if (!text) throw BenchFailure(text.error());
-                auto parsed = db::parse_backup(*text);
-                if (!parsed) throw BenchFailure(parsed.error().text());
-                decoded.emplace(std::move(parsed).value());
-            }));
-            if (run == 0) rows = std::move(*decoded);
+        {
+            text::TextBuffer text;
+            auto read = files::read_utf8_file(workspace.backup(), text);
+            if (!read) throw BenchFailure(read.error());
+            auto parsed = db::parse_backup(text.view());
+            if (!parsed) throw BenchFailure(parsed.error().text());
+            rows = std::move(parsed).value();
         }
 
         std::unique_ptr<CommandClient> client;
@@ -96,11 +96,8 @@ Expected<std::vector<Figure>, std::string> backup_figures(const Dataset& dataset
             });
         client.reset();
         raw.reset();
-        double decode = median(decode_times);
         figures.push_back({"import_data", "raw inserts, 1 transaction, reused stmts", import.subject,
-                           import.reference, Unit::seconds, 1.5,
-                           "reading + decoding the file alone (inside import_data): " +
-                               std::to_string(static_cast<int>(decode * 1000)) + " ms"});
+                           import.reference, Unit::seconds, 1.25, ""});
 
         auto exporter = CommandClient::open(dataset.db_path);
         if (!exporter) return unexpected(exporter.error().text());
@@ -130,7 +127,7 @@ Expected<std::vector<Figure>, std::string> backup_figures(const Dataset& dataset
         if (!export_peak) return unexpected(export_peak.error());
         figures.push_back({"peak memory of export_data", "the backup file's size",
                            static_cast<double>(*export_peak), static_cast<double>(backup_size),
-                           Unit::megabytes, 3.0, baseline_note});
+                           Unit::megabytes, 2.0, baseline_note});
 
         copy_database(dataset.db_path, workspace.work_db());
         auto import_peak = peak_rss_of_child(
@@ -138,7 +135,7 @@ Expected<std::vector<Figure>, std::string> backup_figures(const Dataset& dataset
         if (!import_peak) return unexpected(import_peak.error());
         figures.push_back({"peak memory of import_data", "the backup file's size",
                            static_cast<double>(*import_peak), static_cast<double>(backup_size),
-                           Unit::megabytes, 3.0, ""});
+                           Unit::megabytes, 2.0, ""});
     } catch (const BenchFailure& failure) {
         return unexpected(std::string(failure.what()));
     } catch (const std::filesystem::filesystem_error& failure) {

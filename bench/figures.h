@@ -24,6 +24,9 @@ struct Workspace {
 Expected<std::vector<Figure>, std::string> backup_figures(const Dataset& dataset,
                                                           const Workspace& workspace, int runs);
 
+// Prints the time of each step of export_data and import_data (the backup file must exist).
+Expected<void, std::string> print_backup_steps(const Dataset& dataset, const Workspace& workspace, int runs);
+
 // get_cards, get_dashboard_data and save_attempt through the command client vs their SQL.
 Expected<std::vector<Figure>, std::string> command_figures(const Dataset& dataset,
                                                            const Workspace& workspace, int runs);

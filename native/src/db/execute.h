@@ -19,6 +19,15 @@ inline Result<void> bind_value(Statement& s, int i, std::int64_t v) { return s.b
 inline Result<void> bind_value(Statement& s, int i, const std::optional<std::string>& v) {
     return s.bind_optional_text(i, v);
 }
+
+// Texts bound without a copy: they must stay unchanged until the statement is reset.
+inline Result<void> bind_unowned(Statement& s, int i, const std::string& v) {
+    return s.bind_text_unowned(i, v);
+}
+inline Result<void> bind_unowned(Statement& s, int i, std::int64_t v) { return s.bind_int64(i, v); }
+inline Result<void> bind_unowned(Statement& s, int i, const std::optional<std::string>& v) {
+    return v ? s.bind_text_unowned(i, *v) : s.bind_null(i);
+}
 }  // namespace detail
 
 // Binds `values` as ?1, ?2, ... in order, stopping at the first failure.
@@ -27,6 +36,16 @@ Result<void> bind_all(Statement& statement, const Values&... values) {
     int index = 0;
     Result<void> bound;
     ((bound ? (bound = detail::bind_value(statement, ++index, values), 0) : 0), ...);
+    return bound;
+}
+
+// As bind_all, the texts bound without a copy: each must stay unchanged, and alive, until the
+// statement is reset (for rows inserted one after another through one prepared statement).
+template <class... Values>
+Result<void> bind_all_unowned(Statement& statement, const Values&... values) {
+    int index = 0;
+    Result<void> bound;
+    ((bound ? (bound = detail::bind_unowned(statement, ++index, values), 0) : 0), ...);
     return bound;
 }
 

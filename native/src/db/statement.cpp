@@ -46,6 +46,11 @@ Result<void> Statement::bind_text(int index, std::string_view value) {
                                                 SQLITE_TRANSIENT, SQLITE_UTF8));
 }
 
+Result<void> Statement::bind_text_unowned(int index, std::string_view value) {
+    return bind_result(db_, sqlite3_bind_text64(stmt_, index, value.data(), value.size(),
+                                                SQLITE_STATIC, SQLITE_UTF8));
+}
+
 Result<void> Statement::bind_int64(int index, std::int64_t value) {
     return bind_result(db_, sqlite3_bind_int64(stmt_, index, value));
 }
@@ -86,11 +91,13 @@ static Result<int> checked_type(sqlite3_stmt* stmt, int index, int wanted, bool 
                                    ", name: " + (name != nullptr ? name : "")});
 }
 
-static std::string read_text(sqlite3_stmt* stmt, int index) {
+static std::string_view text_view(sqlite3_stmt* stmt, int index) {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, index));
     int size = sqlite3_column_bytes(stmt, index);
-    return text != nullptr ? std::string(text, static_cast<std::size_t>(size)) : std::string();
+    return text != nullptr ? std::string_view(text, static_cast<std::size_t>(size)) : std::string_view();
 }
+
+static std::string read_text(sqlite3_stmt* stmt, int index) { return std::string(text_view(stmt, index)); }
 
 Result<std::string> Statement::column_text(int index) const {
     auto type = checked_type(stmt_, index, SQLITE_TEXT, false);
@@ -103,6 +110,19 @@ Result<std::optional<std::string>> Statement::column_optional_text(int index) co
     if (!type) return unexpected(std::move(type).error());
     if (*type == SQLITE_NULL) return std::optional<std::string>();
     return std::optional<std::string>(read_text(stmt_, index));
+}
+
+Result<std::string_view> Statement::column_text_view(int index) const {
+    auto type = checked_type(stmt_, index, SQLITE_TEXT, false);
+    if (!type) return unexpected(std::move(type).error());
+    return text_view(stmt_, index);
+}
+
+Result<std::optional<std::string_view>> Statement::column_optional_text_view(int index) const {
+    auto type = checked_type(stmt_, index, SQLITE_TEXT, true);
+    if (!type) return unexpected(std::move(type).error());
+    if (*type == SQLITE_NULL) return std::optional<std::string_view>();
+    return std::optional<std::string_view>(text_view(stmt_, index));
 }
 
 Result<std::int64_t> Statement::column_int64(int index) const {

@@ -28,6 +28,8 @@ public:
     Result<void> bind_int64(int index, std::int64_t value);
     Result<void> bind_null(int index);
     Result<void> bind_optional_text(int index, const std::optional<std::string>& value);
+    // Binds without a copy: `value` must stay unchanged until the statement is reset.
+    Result<void> bind_text_unowned(int index, std::string_view value);
 
     // true: a row is ready to be read; false: the statement has finished.
     Result<bool> step();
@@ -40,6 +42,9 @@ public:
     // with "Invalid column type {Null|Integer|Real|Text|Blob} at index: {i}, name: {name}".
     Result<std::string> column_text(int index) const;
     Result<std::optional<std::string>> column_optional_text(int index) const;
+    // The same checks, the text left where SQLite holds it: valid until the next step or reset.
+    Result<std::string_view> column_text_view(int index) const;
+    Result<std::optional<std::string_view>> column_optional_text_view(int index) const;
     Result<std::int64_t> column_int64(int index) const;
     Result<std::optional<std::int64_t>> column_optional_int64(int index) const;
     Result<bool> column_bool(int index) const;  // an integer other than 0

@@ -63,6 +63,10 @@ Status Decoder::read_text(std::string& out) {
     if (cursor_.at_end()) return fail(cursor_.error_here(msg::eof_value));
     if (cursor_.peek() != '"') return fail(mismatch("a string"));
     cursor_.advance();
+    if (auto plain = take_plain_string(cursor_)) {
+        out.assign(*plain);
+        return {};
+    }
     out.clear();
     return scan_string(cursor_, &out);
 }
@@ -101,6 +105,7 @@ Status Decoder::read_record(const RecordShape& shape, void* record) {
 
 Status Decoder::read_object_form(const RecordShape& shape, void* record) {
     std::uint64_t seen = 0;  // one bit per field; records have far fewer than 64 fields
+    std::size_t expected = 0;
     bool first = true;
     while (true) {
         cursor_.skip_white();
@@ -119,16 +124,27 @@ Status Decoder::read_object_form(const RecordShape& shape, void* record) {
         first = false;
         if (c != '"') return fail(cursor_.error_past_peek(msg::key_must_be_string));
         cursor_.advance();
-        key_.clear();
-        if (auto key = scan_string(cursor_, &key_); !key) return key;
+        std::string_view key;
+        if (auto plain = take_plain_string(cursor_)) {
+            key = *plain;
+        } else {
+            key_.clear();
+            if (auto decoded = scan_string(cursor_, &key_); !decoded) return decoded;
+            key = key_;
+        }
 
-        std::size_t index = 0;
-        while (index < shape.fields.size() && shape.fields[index].key != key_) ++index;
+        // Fields mostly come in their declared order: the one after the last is tried first.
+        std::size_t index = expected;
+        if (index >= shape.fields.size() || shape.fields[index].key != key) {
+            index = 0;
+            while (index < shape.fields.size() && shape.fields[index].key != key) ++index;
+        }
         const bool known = index < shape.fields.size();
         if (known && (seen & (std::uint64_t{1} << index))) {
             cursor_.skip_white();
-            return fail(cursor_.error_here("duplicate field `" + key_ + "`"));
+            return fail(cursor_.error_here("duplicate field `" + std::string(key) + "`"));
         }
+        if (known) expected = index + 1;
 
         cursor_.skip_white();
         if (cursor_.at_end()) return fail(cursor_.error_here(msg::eof_object));
@@ -145,9 +161,9 @@ Status Decoder::read_object_form(const RecordShape& shape, void* record) {
     cursor_.advance();  // the closing brace
     for (std::size_t index = 0; index < shape.fields.size(); ++index) {
         const FieldShape& field = shape.fields[index];
-        if (!field.optional && !(seen & (std::uint64_t{1} << index))) {
-            return fail(cursor_.error_here("missing field `" + std::string(field.key) + "`"));
-        }
+        if (seen & (std::uint64_t{1} << index)) continue;
+        if (!field.optional) return fail(cursor_.error_here("missing field `" + std::string(field.key) + "`"));
+        if (field.clear != nullptr) field.clear(record);
     }
     return {};
 }

@@ -16,12 +16,14 @@ namespace lq::json {
 
 class Decoder;
 
-// One field of a record: its key, whether it may be left out of the object form, and how its
-// value is read into the record.
+// One field of a record: its key, whether it may be left out of the object form, how its
+// value is read into the record, and for an optional field how it is emptied when left out (a
+// record may be read over an earlier one).
 struct FieldShape {
     std::string_view key;
     bool optional = false;
     Status (*read)(Decoder& decoder, void* record) = nullptr;
+    void (*clear)(void* record) = nullptr;
 };
 
 // A record: the name used in "expected" texts ("struct X") and its fields in declaration order.

@@ -76,11 +76,21 @@ Status read_member(Decoder& decoder, void* record) {
     return read_into(decoder, static_cast<typename traits::record*>(record)->*Member);
 }
 
+template <auto Member>
+void clear_member(void* record) {
+    using traits = member_traits<decltype(Member)>;
+    (static_cast<typename traits::record*>(record)->*Member).reset();
+}
+
 // A field: optional in the object form exactly when the member is a std::optional.
 template <auto Member>
 constexpr FieldShape field(std::string_view key) {
     using traits = member_traits<decltype(Member)>;
-    return FieldShape{key, is_optional_v<typename traits::value>, &read_member<Member>};
+    if constexpr (is_optional_v<typename traits::value>) {
+        return FieldShape{key, true, &read_member<Member>, &clear_member<Member>};
+    } else {
+        return FieldShape{key, false, &read_member<Member>, nullptr};
+    }
 }
 
 template <std::size_t N>

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,11 @@ namespace lq::json {
 // content is decoded into it (appended) and \u escapes must form proper surrogate pairs; without,
 // the string is only checked for well-formedness and its \u escapes are not paired.
 Status scan_string(Cursor& cursor, std::string* out);
+
+// The common case of the same: a string without escapes, ending before the text does. Its
+// content as it stands in the text, the cursor then past the closing quote; nothing (and the
+// cursor unmoved) for any other string, which scan_string then reads.
+std::optional<std::string_view> take_plain_string(Cursor& cursor);
 
 // The rest of a word (null, true, false) whose first letter the cursor has just passed.
 Status expect_word_rest(Cursor& cursor, std::string_view rest);

@@ -88,14 +88,16 @@ TEST_F(OutOfMemory, ImportAnswersTheRolledBackTextAndKeepsTheLockUsable) {
         // The database then differs from the backup, so an import that went through would show.
         client.must("delete_all_cards", {{"studentId", student}});
     }
-    ASSERT_GT(std::filesystem::file_size(backup), megabytes * kMiB);
+    const std::size_t file_size = std::filesystem::file_size(backup);
+    ASSERT_GT(file_size, megabytes * kMiB);
 
+    // The import holds the file's text and, besides it, one row at a time and the engine's cache.
     const struct {
         const char* what;
         std::size_t room;
     } cases[] = {
         {"less room than the file's text", megabytes / 2 * kMiB},
-        {"room for the text but not for its records", (megabytes + 16) * kMiB},
+        {"room for the text but hardly more", file_size + kMiB / 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -120,12 +122,13 @@ TEST_F(OutOfMemory, ExportAnswersOutOfMemoryLeavesNoFileAndKeepsTheLockUsable) {
         add_bulk_cards(client, student, megabytes);
     }
 
+    // The export holds the text it writes from the rows (which later takes the read-back too).
     const struct {
         const char* what;
         std::size_t room;
     } cases[] = {
-        {"less room than the tables", megabytes / 2 * kMiB},
-        {"room for the tables but not for the text made of them", (2 * megabytes + 16) * kMiB},
+        {"room for less than half of the text", megabytes / 2 * kMiB},
+        {"room for most of the text but not all of it", megabytes * 3 / 4 * kMiB},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -30,7 +30,8 @@ Expected<void, std::string> refuse_unless_regular(mode_t mode) {
 
 }  // namespace
 
-Expected<std::string, std::string> read_utf8_file(const std::string& path) {
+Expected<void, std::string> read_utf8_file(const std::string& path, text::TextBuffer& content) {
+    content.clear();
     if (path.find('\0') != std::string::npos) return unexpected(os_error_text(EINVAL));
     struct stat named {};
     if (::stat(path.c_str(), &named) != 0) return unexpected(os_error_text(errno));
@@ -51,25 +52,28 @@ Expected<std::string, std::string> read_utf8_file(const std::string& path) {
         return unexpected(os_error_text(errno));
     }
 
-    // Read straight into the result; one byte beyond the known size lets the end show up
-    // without growing the buffer.
+    // Read straight into the buffer, which is never zero-filled first; one byte beyond the
+    // known size lets the end show up without growing it.
     std::size_t capacity = 8192;
     if (opened.st_size > 0) capacity = static_cast<std::size_t>(opened.st_size) + 1;
-    std::string content(capacity, '\0');
-    std::size_t used = 0;
+    content.reserve(capacity);
     for (;;) {
-        if (used == content.size()) content.resize(content.size() * 2);
-        const ssize_t got = ::read(fd.get(), content.data() + used, content.size() - used);
+        if (content.size() == content.capacity()) content.reserve(content.capacity() * 2);
+        const ssize_t got = ::read(fd.get(), content.data() + content.size(),
+                                   content.capacity() - content.size());
         if (got < 0) {
             if (errno == EINTR) continue;
+            content.clear();
             return unexpected(os_error_text(errno));
         }
         if (got == 0) break;
-        used += static_cast<std::size_t>(got);
+        content.set_size(content.size() + static_cast<std::size_t>(got));
     }
-    content.resize(used);
-    if (!text::is_valid_utf8(content)) return unexpected(std::string("stream did not contain valid UTF-8"));
-    return content;
+    if (!text::is_valid_utf8(content.view())) {
+        content.clear();
+        return unexpected(std::string("stream did not contain valid UTF-8"));
+    }
+    return {};
 }
 
 }  // namespace lq::files

@@ -1,6 +1,8 @@
 #include "common/text/utf8_check.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace lq::text {
 
@@ -9,6 +11,14 @@ bool is_valid_utf8(std::string_view bytes) {
     const std::size_t n = bytes.size();
     std::size_t i = 0;
     while (i < n) {
+        // Runs of ASCII, eight bytes at a time.
+        while (n - i >= 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, p + i, 8);
+            if ((word & 0x8080808080808080ULL) != 0) break;
+            i += 8;
+        }
+        if (i >= n) break;
         const unsigned char lead = p[i];
         if (lead < 0x80) {
             ++i;

@@ -1,6 +1,7 @@
 #include "db/backup/backup_tables.h"
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -45,35 +46,45 @@ Result<void> read_all(Connection& connection, std::string_view sql, std::vector<
 }
 
 Result<void> bind_row(Statement& s, const ExportStudent& r) {
-    return bind_all(s, r.id, r.display_name, r.grade_range);
+    return bind_all_unowned(s, r.id, r.display_name, r.grade_range);
 }
 
 Result<void> bind_row(Statement& s, const ExportSubject& r) {
-    return bind_all(s, r.id, r.name, r.is_published);
+    return bind_all_unowned(s, r.id, r.name, r.is_published);
 }
 
 Result<void> bind_row(Statement& s, const ExportCard& r) {
-    return bind_all(s, r.id, r.type, r.question, r.choices, r.accepted_answers, r.source, r.status,
+    return bind_all_unowned(s, r.id, r.type, r.question, r.choices, r.accepted_answers, r.source, r.status,
                     r.grade_range, r.difficulty, r.subject_id, r.student_id);
 }
 
 Result<void> bind_row(Statement& s, const ExportAttempt& r) {
-    return bind_all(s, r.id, r.student_id, r.card_id, r.submitted_answer, r.is_correct,
+    return bind_all_unowned(s, r.id, r.student_id, r.card_id, r.submitted_answer, r.is_correct,
                     r.attempt_number, r.attempted_at);
 }
 
-// One INSERT per row, all through one statement that is prepared once for the list and reset
-// between rows: SQLite runs the same statements in the same order as when each is prepared
-// afresh, without compiling the same SQL once per row (most of an import's time otherwise).
+// Steps a bound INSERT to its end and makes it ready for the next row.
+Result<void> run_and_reset(Statement& statement) {
+    if (auto done = step_to_end(statement); !done) return done;
+    return statement.reset_and_clear_bindings();
+}
+
 template <class Row>
-Result<void> insert_all(Connection& connection, std::string_view sql, const std::vector<Row>& rows) {
-    if (rows.empty()) return {};
-    auto statement = connection.prepare(sql);
-    if (!statement) return unexpected(std::move(statement).error());
+Result<void> insert_one(Connection& connection, std::optional<Statement>& statement,
+                        std::string_view sql, const Row& row) {
+    if (!statement) {
+        auto prepared = connection.prepare(sql);
+        if (!prepared) return unexpected(std::move(prepared).error());
+        statement.emplace(std::move(prepared).value());
+    }
+    if (auto bound = bind_row(*statement, row); !bound) return bound;
+    return run_and_reset(*statement);
+}
+
+template <class Row>
+Result<void> insert_all(BackupRowInserter& inserter, const std::vector<Row>& rows) {
     for (const Row& row : rows) {
-        if (auto bound = bind_row(*statement, row); !bound) return bound;
-        if (auto done = step_to_end(*statement); !done) return done;
-        if (auto reset = statement->reset_and_clear_bindings(); !reset) return reset;
+        if (auto done = inserter.insert(row); !done) return done;
     }
     return {};
 }
@@ -90,15 +101,37 @@ Result<AppBackup> read_backup_tables(Connection& connection) {
     return backup;
 }
 
-Result<void> replace_backup_tables(Connection& connection, const AppBackup& backup) {
+Result<void> BackupRowInserter::insert(const ExportStudent& row) {
+    return insert_one(connection_, students_, sql::kImportStudent, row);
+}
+
+Result<void> BackupRowInserter::insert(const ExportSubject& row) {
+    return insert_one(connection_, subjects_, sql::kImportSubject, row);
+}
+
+Result<void> BackupRowInserter::insert(const ExportCard& row) {
+    return insert_one(connection_, cards_, sql::kImportCard, row);
+}
+
+Result<void> BackupRowInserter::insert(const ExportAttempt& row) {
+    return insert_one(connection_, attempts_, sql::kImportAttempt, row);
+}
+
+Result<void> empty_backup_tables(Connection& connection) {
     for (std::string_view statement : sql::kEmptyBackupTables) {
         auto emptied = execute(connection, statement);
         if (!emptied) return emptied;
     }
-    Result<void> done = insert_all(connection, sql::kImportStudent, backup.students);
-    if (done) done = insert_all(connection, sql::kImportSubject, backup.subjects);
-    if (done) done = insert_all(connection, sql::kImportCard, backup.cards);
-    if (done) done = insert_all(connection, sql::kImportAttempt, backup.attempts);
+    return {};
+}
+
+Result<void> replace_backup_tables(Connection& connection, const AppBackup& backup) {
+    if (auto emptied = empty_backup_tables(connection); !emptied) return emptied;
+    BackupRowInserter inserter(connection);
+    Result<void> done = insert_all(inserter, backup.students);
+    if (done) done = insert_all(inserter, backup.subjects);
+    if (done) done = insert_all(inserter, backup.cards);
+    if (done) done = insert_all(inserter, backup.attempts);
     return done;
 }
 

@@ -1,6 +1,8 @@
 // The rows of the four backed-up tables: read all of them, or replace all of them.
 #pragma once
 
+#include <optional>
+
 #include "db/connection.h"
 #include "db/backup/backup_document.h"
 
@@ -8,6 +10,28 @@ namespace lq::db {
 
 // Every row of students, subjects, cards and attempts, each table in the order SQLite scans it.
 Result<AppBackup> read_backup_tables(Connection& connection);
+
+// Empties attempts, cards, subjects and students (in that order).
+Result<void> empty_backup_tables(Connection& connection);
+
+// Inserts rows one at a time. Each table's INSERT is prepared once, for its first row, and reset
+// between rows: SQLite runs the same statements in the same order as when each is prepared
+// afresh, without compiling the same SQL once per row (most of an import's time otherwise).
+class BackupRowInserter {
+public:
+    explicit BackupRowInserter(Connection& connection) : connection_(connection) {}
+    Result<void> insert(const ExportStudent& row);
+    Result<void> insert(const ExportSubject& row);
+    Result<void> insert(const ExportCard& row);
+    Result<void> insert(const ExportAttempt& row);
+
+private:
+    Connection& connection_;
+    std::optional<Statement> students_;
+    std::optional<Statement> subjects_;
+    std::optional<Statement> cards_;
+    std::optional<Statement> attempts_;
+};
 
 // Empties attempts, cards, subjects and students (in that order) and inserts the backup's rows
 // list by list, stopping at the first failing statement. Opens no transaction of its own.

@@ -3,16 +3,19 @@
 #include "db/queries/backup.h"
 
 #include <cstddef>
-#include <exception>
 #include <new>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
-#include "db/backup/backup_reader.h"
-#include "db/backup/backup_tables.h"
-#include "db/backup/backup_writer.h"
 #include "common/files/file_replacement.h"
 #include "common/files/text_file.h"
+#include "common/text/text_buffer.h"
+#include "db/backup/backup_reader.h"
+#include "db/backup/backup_scan.h"
+#include "db/backup/backup_tables.h"
+#include "db/backup/backup_text.h"
 #include "db/transaction.h"
 
 namespace lq::db {
@@ -26,23 +29,10 @@ struct RowCounts {
     bool operator==(const RowCounts&) const = default;
 };
 
-RowCounts counts_of(const AppBackup& backup) {
-    return {backup.students.size(), backup.subjects.size(), backup.cards.size(),
-            backup.attempts.size()};
-}
-
 std::string with_counts(const char* before_students, const RowCounts& n) {
     return before_students + std::to_string(n.students) + " students, " +
            std::to_string(n.subjects) + " subjects, " + std::to_string(n.cards) + " cards, and " +
            std::to_string(n.attempts) + " attempts.";
-}
-
-// Frees the memory of a value that is no longer needed, so that the file text and the
-// records are not held side by side longer than necessary.
-template <class T>
-void release(T& value) {
-    T empty;
-    std::swap(value, empty);
 }
 
 // The answer to an allocation failure inside either operation; SQLite's own allocation failures
@@ -61,38 +51,32 @@ Unexpected<std::string> rolled_back(Transaction& transaction, const std::string&
     return unexpected(kRolledBack + cause);
 }
 
-Expected<std::string, std::string> export_steps(Connection& connection, const std::string& path) {
-    auto tables = read_backup_tables(connection);
-    if (!tables) return unexpected(std::move(tables).error().message);
-    const RowCounts written = counts_of(*tables);
+RowCounts counts_of(const BackupScan& scan) {
+    return {scan.students, scan.subjects, scan.cards, scan.attempts};
+}
 
-    std::string text;
-    try {
-        text = backup_to_pretty_json(*tables);
-    } catch (const std::bad_alloc&) {
-        throw;  // not the writer's own failure: answered as for the whole export
-    } catch (const std::exception& failure) {
-        return unexpected(std::string(failure.what()));
-    }
-    release(*tables);
+Expected<std::string, std::string> export_steps(Connection& connection, const std::string& path) {
+    // The text is written straight from the rows into one buffer, which later takes the file's
+    // read-back too: the document is never held twice.
+    text::TextBuffer text;
+    auto rows = write_backup_text(connection, text);
+    if (!rows) return unexpected(std::move(rows).error().message);
+    const RowCounts written{rows->students, rows->subjects, rows->cards, rows->attempts};
 
     // The old file at `path` stays untouched until the new one is complete and verified.
     auto file = files::FileReplacement::begin(path);
     if (!file) return unexpected(std::move(file).error());
-    if (auto done = file->write_and_sync(text); !done) return unexpected(std::move(done).error());
-    release(text);
+    if (auto done = file->write_and_sync(text.view()); !done) return unexpected(std::move(done).error());
 
-    auto read_back = files::read_utf8_file(file->pending_path());
-    if (!read_back) {
+    if (auto read_back = files::read_utf8_file(file->pending_path(), text); !read_back) {
         return unexpected("Failed to read backup file for verification: " + read_back.error());
     }
-    auto document = parse_backup(*read_back);
-    release(*read_back);
+    auto document = scan_backup(text.view());
+    text.release();
     if (!document) {
         return unexpected("Backup file is corrupted or invalid: " + document.error().text());
     }
     const RowCounts found = counts_of(*document);
-    release(*document);
     if (found != written) {
         return unexpected(std::string(
             "Backup verification failed. File counts do not match database. Backup may be "
@@ -105,20 +89,59 @@ Expected<std::string, std::string> export_steps(Connection& connection, const st
     return verified;
 }
 
+// Replaces the four tables with the rows of `text`, a document that scan_backup has accepted
+// and that lists them in table order: each row is decoded again and inserted at once, so that
+// only one row is held beside the text. The error is the failing statement's message.
+Expected<void, std::string> insert_as_decoded(Connection& connection, std::string_view text) {
+    if (auto emptied = empty_backup_tables(connection); !emptied) {
+        return unexpected(std::move(emptied).error().message);
+    }
+    BackupRowInserter inserter(connection);
+    std::optional<Error> failure;
+    auto insert = [&](const auto& row) {
+        auto done = inserter.insert(row);
+        if (!done) failure = std::move(done).error();
+        return done.has_value();
+    };
+    BackupRowHandlers handlers;
+    handlers.student = insert;
+    handlers.subject = insert;
+    handlers.card = insert;
+    handlers.attempt = insert;
+    auto scanned = scan_backup(text, handlers);
+    if (failure) return unexpected(std::move(failure->message));
+    if (!scanned) return unexpected(scanned.error().text());
+    return {};
+}
+
+// The same for a document whose lists come in another order: the rows are decoded first, then
+// inserted table by table.
+Expected<void, std::string> insert_whole_document(Connection& connection, std::string_view text) {
+    auto document = parse_backup(text);
+    if (!document) return unexpected(document.error().text());
+    if (auto replaced = replace_backup_tables(connection, *document); !replaced) {
+        return unexpected(std::move(replaced).error().message);
+    }
+    return {};
+}
+
 Expected<std::string, std::string> import_steps(Connection& connection, const std::string& path) {
-    auto text = files::read_utf8_file(path);
-    if (!text) return unexpected("Cannot read file: " + text.error());
-    auto document = parse_backup(*text);
-    release(*text);
-    if (!document) return unexpected("Invalid backup file format: " + document.error().text());
-    const RowCounts added = counts_of(*document);
+    text::TextBuffer text;
+    if (auto read = files::read_utf8_file(path, text); !read) {
+        return unexpected("Cannot read file: " + read.error());
+    }
+    // The whole document is checked before anything is changed.
+    auto checked = scan_backup(text.view());
+    if (!checked) return unexpected("Invalid backup file format: " + checked.error().text());
+    const RowCounts added = counts_of(*checked);
 
     auto transaction = Transaction::begin(connection);
     if (!transaction) return unexpected(std::move(transaction).error().message);
     try {
-        auto replaced = replace_backup_tables(connection, *document);
-        release(*document);
-        if (!replaced) return rolled_back(*transaction, replaced.error().message);
+        auto replaced = checked->lists_in_table_order ? insert_as_decoded(connection, text.view())
+                                                      : insert_whole_document(connection, text.view());
+        text.release();
+        if (!replaced) return rolled_back(*transaction, replaced.error());
 
         // Made before COMMIT, so that nothing is left to fail once the data is replaced.
         std::string added_text = with_counts("Import successful! Added ", added);
@@ -127,6 +150,7 @@ Expected<std::string, std::string> import_steps(Connection& connection, const st
         }
         return added_text;
     } catch (const std::bad_alloc&) {
+        text.release();
         return rolled_back(*transaction, kOutOfMemory);
     }
 }
@@ -135,7 +159,7 @@ Expected<std::string, std::string> import_steps(Connection& connection, const st
 
 // Running out of memory fails the one operation, not the program: by the time the failure
 // reaches here, everything the operation held is freed (and an unfinished export file removed),
-// and the import's transaction, if one was begun, is rolled back; the data is untouched.
+// and the import's transaction, if one is open, is rolled back; the data is untouched.
 Expected<std::string, std::string> export_backup(Connection& connection, const std::string& path) {
     try {
         return export_steps(connection, path);

@@ -1,0 +1,147 @@
+// Where the time of export_data and import_data goes: each step the two commands take, timed
+// alone with the store's own functions, so that each can be held against its own limit.
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "common/files/file_replacement.h"
+#include "common/files/text_file.h"
+#include "common/text/text_buffer.h"
+#include "db/queries/backup_sql.h"
+#include "db/backup/backup_tables.h"
+#include "db/backup/backup_text.h"
+#include "db/connection.h"
+#include "figures.h"
+#include "db/backup/backup_scan.h"
+
+namespace lq::bench {
+namespace {
+
+struct StepFailure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+template <class Work>
+double median_seconds(int runs, Work&& work) {
+    std::vector<double> times;
+    for (int run = 0; run < runs; ++run) times.push_back(seconds_of(work));
+    return median(times);
+}
+
+void print_step(const char* name, double seconds, double bytes) {
+    std::printf("    %-58s %9.1f ms", name, seconds * 1000);
+    if (bytes > 0) std::printf("  %7.0f MB/s", bytes / (1024.0 * 1024.0) / seconds);
+    std::printf("\n");
+}
+
+// The four SELECTs stepped to the end with every column read (raw SQLite calls), and nothing else.
+void step_the_tables(db::Connection& connection) {
+    std::int64_t checksum = 0;
+    for (std::string_view sql : {db::sql::kExportStudents, db::sql::kExportSubjects, db::sql::kExportCards, db::sql::kExportAttempts}) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(connection.handle(), sql.data(), static_cast<int>(sql.size()), &statement,
+                               nullptr) != SQLITE_OK) {
+            sqlite3_finalize(statement);
+            throw StepFailure(sqlite3_errmsg(connection.handle()));
+        }
+        const int columns = sqlite3_column_count(statement);
+        int rc = SQLITE_ROW;
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+            for (int i = 0; i < columns; ++i) {
+                if (sqlite3_column_type(statement, i) == SQLITE_INTEGER) {
+                    checksum += sqlite3_column_int64(statement, i);
+                } else if (const unsigned char* value = sqlite3_column_text(statement, i)) {
+                    checksum += sqlite3_column_bytes(statement, i) + value[0];
+                }
+            }
+        }
+        sqlite3_finalize(statement);
+        if (rc != SQLITE_DONE) throw StepFailure(sqlite3_errmsg(connection.handle()));
+    }
+    if (checksum == 42) std::printf(" ");  // keeps the reads from being optimised away
+}
+
+db::Connection open_connection(const std::string& path) {
+    auto opened = db::Connection::open(path);
+    if (!opened) throw StepFailure(opened.error().message);
+    return std::move(opened).value();
+}
+
+void scan_or_fail(std::string_view text, const db::BackupRowHandlers& handlers = {}) {
+    auto scanned = db::scan_backup(text, handlers);
+    if (!scanned) throw StepFailure(scanned.error().text());
+}
+
+}  // namespace
+
+Expected<void, std::string> print_backup_steps(const Dataset& dataset, const Workspace& workspace, int runs) {
+    try {
+        const double size = static_cast<double>(std::filesystem::file_size(workspace.backup()));
+        text::TextBuffer text;
+
+        std::printf("export_data, step by step (medians of %d runs):\n", runs);
+        {
+            db::Connection connection = open_connection(dataset.db_path);
+            print_step("read the tables (the four SELECTs, columns read, nothing kept)",
+                       median_seconds(runs, [&] { step_the_tables(connection); }), 0);
+            print_step("read the tables and write the text into one buffer", median_seconds(runs, [&] {
+                           text = text::TextBuffer();  // a fresh buffer, as every export has
+                           auto written = db::write_backup_text(connection, text);
+                           if (!written) throw StepFailure(written.error().message);
+                       }),
+                       size);
+        }
+        print_step("write and flush the file", median_seconds(runs, [&] {
+                       auto file = files::FileReplacement::begin(workspace.export_out());
+                       if (!file) throw StepFailure(file.error());
+                       auto done = file->write_and_sync(text.view());
+                       if (!done) throw StepFailure(done.error());
+                   }),
+                   size);
+        print_step("read it back into the same buffer (with the UTF-8 check)", median_seconds(runs, [&] {
+                       auto read = files::read_utf8_file(workspace.backup(), text);
+                       if (!read) throw StepFailure(read.error());
+                   }),
+                   size);
+        print_step("decode it (every row checked and counted, none kept)",
+                   median_seconds(runs, [&] { scan_or_fail(text.view()); }), size);
+
+        std::printf("import_data, step by step (medians of %d runs):\n", runs);
+        print_step("read the file into a fresh buffer (with the UTF-8 check)", median_seconds(runs, [&] {
+                       text = text::TextBuffer();
+                       auto read = files::read_utf8_file(workspace.backup(), text);
+                       if (!read) throw StepFailure(read.error());
+                   }),
+                   size);
+        print_step("decode it to check it (none kept)", median_seconds(runs, [&] { scan_or_fail(text.view()); }),
+                   size);
+        std::filesystem::copy_file(dataset.db_path, workspace.work_db(),
+                                   std::filesystem::copy_options::overwrite_existing);
+        db::Connection connection = open_connection(workspace.work_db());
+        print_step("decode it again, inserting each row (one transaction)", median_seconds(runs, [&] {
+                       if (!connection.execute_batch("BEGIN;")) throw StepFailure("BEGIN failed");
+                       if (auto emptied = db::empty_backup_tables(connection); !emptied) {
+                           throw StepFailure(emptied.error().message);
+                       }
+                       db::BackupRowInserter inserter(connection);
+                       auto insert = [&](const auto& row) { return inserter.insert(row).has_value(); };
+                       db::BackupRowHandlers handlers{insert, insert, insert, insert};
+                       scan_or_fail(text.view(), handlers);
+                       if (!connection.execute_batch("COMMIT;")) throw StepFailure("COMMIT failed");
+                   }),
+                   size);
+        std::fflush(stdout);
+    } catch (const StepFailure& failure) {
+        return unexpected(std::string(failure.what()));
+    } catch (const std::filesystem::filesystem_error& failure) {
+        return unexpected(std::string(failure.what()));
+    }
+    return {};
+}
+
+}  // namespace lq::bench
