@@ -38,6 +38,17 @@ std::string answer_text(const Json& id, bool ok, Json value) {
     }
 }
 
+// The same bytes as answer_text(id, true, reply) for the reply that `reply_text` holds: the
+// command layer's text goes into the line as it is.
+std::string ok_line_text(const Json& id, const std::string& reply_text) {
+    std::string line = "{\"id\":";
+    line += id.dump();
+    line += ",\"ok\":";
+    line += reply_text;
+    line += '}';
+    return line;
+}
+
 }  // namespace
 
 std::string too_deep_line_text() {
@@ -81,12 +92,15 @@ std::string CommandHostSession::answer_line(std::string_view request_line) {
     Json args = request.contains("args") ? request["args"] : Json::object();
 
     std::optional<std::pair<bool, Json>> answer;
+    std::optional<std::string> reply_text;
     shell::Invocation invocation{
         cmd->get<std::string>(),
         shell::Payload(std::move(args)),
-        shell::Responder([&answer](bool ok, Json value) { answer.emplace(ok, std::move(value)); }),
+        shell::Responder([&answer](bool ok, Json value) { answer.emplace(ok, std::move(value)); },
+                         [&reply_text](std::string text) { reply_text.emplace(std::move(text)); }),
     };
     router_.route(std::move(invocation), kMainWindowPage);
+    if (reply_text) return ok_line_text(id, *reply_text);
     if (!answer) {
         return answer_text(id, false, "the command gave no answer");
     }

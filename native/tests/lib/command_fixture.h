@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -47,18 +48,29 @@ struct Outcome {
     int answers = 0;
     bool ok = false;
     shell::Json value;
+    // A reply that the command layer sent as its JSON text.
+    std::optional<std::string> reply_text;
     // The reply in compact JSON form, or the error text.
-    std::string text() const { return ok ? value.dump() : value.get<std::string>(); }
+    std::string text() const {
+        if (!ok) return value.get<std::string>();
+        return reply_text ? *reply_text : value.dump();
+    }
 };
 
 inline Outcome invoke(shell::StateRegistry& states, std::string command, shell::Payload payload) {
     auto outcome = std::make_shared<Outcome>();
     shell::Invocation invocation{std::move(command), std::move(payload),
-                                 shell::Responder([outcome](bool ok, shell::Json value) {
-                                     ++outcome->answers;
-                                     outcome->ok = ok;
-                                     outcome->value = std::move(value);
-                                 })};
+                                 shell::Responder(
+                                     [outcome](bool ok, shell::Json value) {
+                                         ++outcome->answers;
+                                         outcome->ok = ok;
+                                         outcome->value = std::move(value);
+                                     },
+                                     [outcome](std::string text) {
+                                         ++outcome->answers;
+                                         outcome->ok = true;
+                                         outcome->reply_text = std::move(text);
+                                     })};
     outcome->handled = dispatch_command(invocation, states);
     return *outcome;
 }

@@ -65,6 +65,20 @@ TEST_F(Replies, TextsAreEscapedAsTheWriterDoes) {
               R"([{"id":")" + id + R"(","name":"q\"b\\s\tt\n\u0001\u001f/)" "\x7f\xc3\xa9\xe2\x82\xac" R"("}])");
 }
 
+TEST_F(Replies, AStoredTextThatIsNotUtf8GoesAsTheGeneralValue) {
+    const std::string id = add_student("Bo");
+    exec("UPDATE students SET display_name = CAST(X'42FF' AS TEXT)");
+    const Outcome outcome = call("get_students", "{}");
+    EXPECT_EQ(outcome.answers, 1);
+    ASSERT_TRUE(outcome.ok);
+    EXPECT_FALSE(outcome.reply_text.has_value());
+    ASSERT_TRUE(outcome.value.is_array());
+    EXPECT_EQ(outcome.value.at(0).at("name").get<std::string>(), "B\xff");
+    EXPECT_EQ(outcome.value.at(0).at("id").get<std::string>(), id);
+    // Valid texts go as text.
+    EXPECT_TRUE(call("get_subjects", "{}").reply_text.has_value());
+}
+
 TEST_F(Replies, SubjectCommands) {
     EXPECT_EQ(ok("get_subjects", "{}"), "[]");
     const std::string added = ok("add_subject", R"({"name":"math"})");

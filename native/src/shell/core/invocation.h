@@ -21,20 +21,33 @@ struct RawBytes {
 
 using Payload = std::variant<Json, RawBytes>;
 
-// Answers an invocation exactly once: resolve with a JSON value or reject with an error text.
-// Later answers are ignored.
+// Answers an invocation exactly once: resolve with a JSON value or with the reply's JSON text,
+// or reject with an error text. Later answers are ignored.
 class Responder {
 public:
     // ok == true: `value` is the reply; ok == false: `value` is the error (a JSON string).
     using Sink = std::function<void(bool ok, Json value)>;
+    // A reply given as its compact JSON text (valid UTF-8), to be sent on as it is.
+    using TextSink = std::function<void(std::string json_text)>;
 
-    explicit Responder(Sink sink) : sink_(std::move(sink)) {}
+    // Without a text sink, a reply given as text reaches `sink` as the value the text holds.
+    explicit Responder(Sink sink, TextSink text_sink = nullptr)
+        : sink_(std::move(sink)), text_sink_(std::move(text_sink)) {}
     Responder(Responder&&) noexcept = default;
     Responder& operator=(Responder&&) noexcept = default;
     Responder(const Responder&) = delete;
     Responder& operator=(const Responder&) = delete;
 
     void resolve(Json value) { answer(true, std::move(value)); }
+    void resolve_text(std::string json_text) {
+        if (answered_) return;
+        if (!text_sink_) {
+            answer(true, Json::parse(json_text));
+            return;
+        }
+        answered_ = true;
+        text_sink_(std::move(json_text));
+    }
     void reject(std::string text) { answer(false, Json(std::move(text))); }
     bool answered() const { return answered_; }
 
@@ -45,6 +58,7 @@ private:
         if (sink_) sink_(ok, std::move(value));
     }
     Sink sink_;
+    TextSink text_sink_;
     bool answered_ = false;
 };
 
