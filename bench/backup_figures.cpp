@@ -45,7 +45,7 @@ Expected<std::vector<Figure>, std::string> backup_figures(const Dataset& dataset
             if (!exported) return unexpected("export_data: " + exported.error());
             std::printf("backup file: %s, export answered %s\n",
                         megabytes(static_cast<long long>(std::filesystem::file_size(workspace.backup()))).c_str(),
-                        exported->dump().c_str());
+                        exported->c_str());
         }
         const long long backup_size = static_cast<long long>(std::filesystem::file_size(workspace.backup()));
 

@@ -1,5 +1,6 @@
 #include "command_client.h"
 
+#include <optional>
 #include <utility>
 
 #include "lib/dispatch.h"
@@ -18,19 +19,23 @@ Expected<std::unique_ptr<CommandClient>, std::string> CommandClient::open(const 
     return client;
 }
 
-Expected<Json, std::string> CommandClient::call(const std::string& command, const Json& args) {
+Expected<std::string, std::string> CommandClient::call(const std::string& command, const Json& args) {
     bool ok = false;
     Json reply = "not answered";
+    std::optional<std::string> reply_text;
     shell::Invocation invocation{command, shell::Payload(args),
-                                 shell::Responder([&](bool answer_ok, Json value) {
-                                     ok = answer_ok;
-                                     reply = std::move(value);
-                                 })};
+                                 shell::Responder(
+                                     [&](bool answer_ok, Json value) {
+                                         ok = answer_ok;
+                                         reply = std::move(value);
+                                     },
+                                     [&](std::string text) { reply_text = std::move(text); })};
     if (app::dispatch_command(invocation, states_) == app::Handled::no) {
         return unexpected("Command " + command + " not found");
     }
+    if (reply_text) return std::move(*reply_text);
     if (!ok) return unexpected(reply.is_string() ? reply.get<std::string>() : reply.dump());
-    return reply;
+    return reply.dump();
 }
 
 }  // namespace lq::bench

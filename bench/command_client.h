@@ -20,8 +20,9 @@ public:
     // Opens `db_path` with open_database (connection settings and migrations).
     static Expected<std::unique_ptr<CommandClient>, std::string> open(const std::string& db_path);
 
-    // The reply's JSON value on success, the error text on failure.
-    Expected<Json, std::string> call(const std::string& command, const Json& args);
+    // The reply's compact JSON text, as the shell would send it, on success; the error text on
+    // failure.
+    Expected<std::string, std::string> call(const std::string& command, const Json& args);
 
     // Runs `body` on the shared connection under the DbState lock.
     template <class Body>

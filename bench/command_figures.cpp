@@ -23,19 +23,15 @@ void run_direct(CommandClient& client, Sql&& sql) {
     if (!result) throw BenchFailure(result.error());
 }
 
-Json run_command(CommandClient& client, const std::string& command, const Json& args) {
+std::string run_command(CommandClient& client, const std::string& command, const Json& args) {
     auto reply = client.call(command, args);
     if (!reply) throw BenchFailure(command + ": " + reply.error());
     return std::move(reply).value();
 }
 
-// What encoding a reply to JSON text costs (the shell's step after the command has answered).
-std::string encoding_note(const Json& reply, int runs) {
-    std::vector<double> times;
-    std::size_t size = 0;
-    for (int run = 0; run < runs; ++run) times.push_back(seconds_of([&] { size = reply.dump().size(); }));
-    return "reply: " + std::to_string(size) + " bytes of JSON text; encoding it (done by the shell, not counted) takes " +
-           std::to_string(static_cast<int>(median(times) * 1000)) + " ms";
+std::string reply_note(const std::string& reply_text) {
+    return "reply: " + std::to_string(reply_text.size()) +
+           " bytes of JSON text, written by the command layer (counted)";
 }
 
 }  // namespace
@@ -53,25 +49,25 @@ Expected<std::vector<Figure>, std::string> command_figures(const Dataset& datase
         const std::string& student = dataset.big_student_id;
         const Json student_args = {{"studentId", student}};
 
-        Json cards_reply;
+        std::string cards_reply;
         Medians cards = alternate(
             std::max(1, runs / 2), nullptr,
             [&] { cards_reply = run_command(client, "get_cards", student_args); },
             nullptr,
             [&] { run_direct(client, [&](sqlite3* db) { return direct_load_cards(db, student); }); });
         figures.push_back({"get_cards (5,000 cards)", "the card list SQL, columns read", cards.subject,
-                           cards.reference, Unit::seconds, 1.2,
-                           encoding_note(cards_reply, runs)});
+                           cards.reference, Unit::seconds, 1.1,
+                           reply_note(cards_reply)});
 
-        Json dashboard_reply;
+        std::string dashboard_reply;
         Medians dashboard = alternate(
             runs, nullptr,
             [&] { dashboard_reply = run_command(client, "get_dashboard_data", student_args); },
             nullptr,
             [&] { run_direct(client, [&](sqlite3* db) { return direct_dashboard(db, student); }); });
         figures.push_back({"get_dashboard_data (100,000 rows)", "the report SQL, columns read",
-                           dashboard.subject, dashboard.reference, Unit::seconds, 1.2,
-                           encoding_note(dashboard_reply, runs)});
+                           dashboard.subject, dashboard.reference, Unit::seconds, 1.1,
+                           reply_note(dashboard_reply)});
 
         const Json attempt_args = {{"studentId", student},
                                    {"cardId", dataset.big_student_card_id},
@@ -84,7 +80,7 @@ Expected<std::vector<Figure>, std::string> command_figures(const Dataset& datase
                 });
             });
         figures.push_back({"save_attempt", "the lookup + INSERT SQL", attempt.subject,
-                           attempt.reference, Unit::seconds, 1.2, ""});
+                           attempt.reference, Unit::seconds, 1.1, ""});
     } catch (const BenchFailure& failure) {
         return unexpected(std::string(failure.what()));
     } catch (const std::filesystem::filesystem_error& failure) {
