@@ -3,6 +3,8 @@
 #include <array>
 #include <charconv>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace lq::app {
 namespace {
@@ -65,6 +67,17 @@ void append_escape(std::string& out, unsigned char c) {
     }
 }
 
+// Whether any of the eight bytes of `word` is not plain: below 0x20, a quote, a backslash or
+// above 0x7F. (Each test is exact about whether such a byte is there, which is all it is used
+// for: the bytes are then looked at one by one.)
+bool needs_a_look(std::uint64_t word) {
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    constexpr std::uint64_t highs = 0x8080808080808080ULL;
+    auto has_zero_byte = [](std::uint64_t v) { return ((v - ones) & ~v & highs) != 0; };
+    return (word & highs) != 0 || ((word - 0x20 * ones) & ~word & highs) != 0 ||
+           has_zero_byte(word ^ ('"' * ones)) || has_zero_byte(word ^ ('\\' * ones));
+}
+
 }  // namespace
 
 void JsonTextOut::integer(std::int64_t value) {
@@ -80,6 +93,14 @@ void JsonTextOut::string(std::string_view text) {
     std::size_t run_start = 0;  // the bytes from here on are copied as they are
     std::size_t at = 0;
     while (at < n) {
+        if (n - at >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p + at, sizeof word);
+            if (!needs_a_look(word)) {
+                at += sizeof word;
+                continue;
+            }
+        }
         const unsigned char kind = kByteKinds[p[at]];
         if (kind == plain) {
             ++at;
