@@ -26,20 +26,15 @@ void run_direct(CommandClient& client, Sql&& sql) {
     if (!result) throw BenchFailure(result.error());
 }
 
-// The reply's JSON text (its encoding is part of the call, as it is on the window's way).
 std::string run_command(CommandClient& client, const std::string& command, const Json& args) {
     auto reply = client.call(command, args);
     if (!reply.ok) throw BenchFailure(command + ": " + reply.text);
     return std::move(reply.text);
 }
 
-// What encoding the reply to JSON text costs, of the figure's time.
-std::string encoding_note(const std::string& reply_text, int runs) {
-    const Json reply = Json::parse(reply_text);
-    std::vector<double> times;
-    for (int run = 0; run < runs; ++run) times.push_back(seconds_of([&] { (void)reply.dump(); }));
-    return "reply: " + std::to_string(reply_text.size()) + " bytes of JSON text; encoding it (counted in the figure) takes " +
-           std::to_string(static_cast<int>(median(times) * 1000)) + " ms";
+std::string reply_note(const std::string& reply_text) {
+    return "reply: " + std::to_string(reply_text.size()) +
+           " bytes of JSON text, written by the command layer (counted)";
 }
 
 }  // namespace
@@ -64,8 +59,8 @@ Expected<std::vector<Figure>, std::string> command_figures(const Dataset& datase
             nullptr,
             [&] { run_direct(client, [&](sqlite3* db) { return direct_load_cards(db, student); }); });
         figures.push_back({"get_cards (5,000 cards)", "the card list SQL, columns read", cards.subject,
-                           cards.reference, Unit::seconds, 1.2,
-                           encoding_note(cards_reply, runs)});
+                           cards.reference, Unit::seconds, 1.1,
+                           reply_note(cards_reply)});
 
         std::string dashboard_reply;
         Medians dashboard = alternate(
@@ -74,8 +69,8 @@ Expected<std::vector<Figure>, std::string> command_figures(const Dataset& datase
             nullptr,
             [&] { run_direct(client, [&](sqlite3* db) { return direct_dashboard(db, student); }); });
         figures.push_back({"get_dashboard_data (100,000 rows)", "the report SQL, columns read",
-                           dashboard.subject, dashboard.reference, Unit::seconds, 1.2,
-                           encoding_note(dashboard_reply, runs)});
+                           dashboard.subject, dashboard.reference, Unit::seconds, 1.1,
+                           reply_note(dashboard_reply)});
 
         const Json attempt_args = {{"studentId", student},
                                    {"cardId", dataset.big_student_card_id},
@@ -88,7 +83,7 @@ Expected<std::vector<Figure>, std::string> command_figures(const Dataset& datase
                 });
             });
         figures.push_back({"save_attempt", "the lookup + INSERT SQL", attempt.subject,
-                           attempt.reference, Unit::seconds, 1.2, ""});
+                           attempt.reference, Unit::seconds, 1.1, ""});
     } catch (const BenchFailure& failure) {
         return unexpected(std::string(failure.what()));
     } catch (const std::filesystem::filesystem_error& failure) {

@@ -1,6 +1,8 @@
 // Benchmarks at scale: builds the large database, then measures each figure against its
 // reference in the same run and prints one line per figure.
-//   lq_bench [--runs N] [--folder DIR] [--only backup|commands]
+//   lq_bench [--runs N] [--folder DIR] [--only backup|commands|window]
+//            [--window-program PATH --window-driver SCRIPT]
+// The window figure runs only when both window options are given.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +20,7 @@ int main(int argc, char** argv) {
 
     int runs = 5;
     std::string only;
+    WindowTools window;
     Workspace workspace{(std::filesystem::temp_directory_path() / "lq-bench").string()};
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string option = argv[i];
@@ -27,8 +30,13 @@ int main(int argc, char** argv) {
             only = argv[i + 1];
         } else if (option == "--folder") {
             workspace.folder = argv[i + 1];
+        } else if (option == "--window-program") {
+            window.program = argv[i + 1];
+        } else if (option == "--window-driver") {
+            window.driver_script = argv[i + 1];
         } else {
-            std::fprintf(stderr, "usage: %s [--runs N] [--folder DIR] [--only backup|commands]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--runs N] [--folder DIR] [--only backup|commands|window] "
+                                 "[--window-program PATH --window-driver SCRIPT]\n", argv[0]);
             return 2;
         }
     }
@@ -66,6 +74,18 @@ int main(int argc, char** argv) {
             return 1;
         }
         for (const auto& figure : *figures) (report(figure) ? met : missed)++;
+    }
+    if (only.empty() || only == "window") {
+        if (window.program.empty() || window.driver_script.empty()) {
+            std::printf("window figure skipped: --window-program and --window-driver not given\n");
+        } else {
+            auto figures = window_figures(dataset, workspace, window, runs);
+            if (!figures) {
+                std::fprintf(stderr, "benchmark failed: %s\n", figures.error().c_str());
+                return 1;
+            }
+            for (const auto& figure : *figures) (report(figure) ? met : missed)++;
+        }
     }
     std::printf("goals: %d met, %d missed\n", met, missed);
     return 0;

@@ -1,80 +1,70 @@
 #include "json/string_escape.h"
 
-#include <array>
-#include <cstdint>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
-#include "common/text/utf8_check.h"
-
 namespace lq::json {
-namespace {
 
-enum class ByteClass : std::uint8_t { plain, escaped, non_ascii };
+namespace detail {
 
-constexpr std::array<ByteClass, 256> kByteClasses = [] {
-    std::array<ByteClass, 256> classes{};
-    for (int c = 0; c < 256; ++c) {
-        classes[c] = c < 0x20 || c == '"' || c == '\\' ? ByteClass::escaped
-                     : c >= 0x80                       ? ByteClass::non_ascii
-                                                       : ByteClass::plain;
+std::size_t utf8_sequence_length(const unsigned char* p, std::size_t available) {
+    const unsigned char lead = p[0];
+    std::size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 0;
     }
-    return classes;
-}();
+    if (available < length) return 0;
+    if (p[1] < low || p[1] > high) return 0;
+    for (std::size_t k = 2; k < length; ++k) {
+        if (p[k] < 0x80 || p[k] > 0xBF) return 0;
+    }
+    return length;
+}
 
-void append_escape(text::TextBuffer& out, unsigned char c) {
+std::size_t escape_of(unsigned char c, char (&escape)[6]) {
+    escape[0] = '\\';
     switch (c) {
-        case '"': out.append("\\\""); return;
-        case '\\': out.append("\\\\"); return;
-        case '\b': out.append("\\b"); return;
-        case '\f': out.append("\\f"); return;
-        case '\n': out.append("\\n"); return;
-        case '\r': out.append("\\r"); return;
-        case '\t': out.append("\\t"); return;
+        case '"': escape[1] = '"'; return 2;
+        case '\\': escape[1] = '\\'; return 2;
+        case '\b': escape[1] = 'b'; return 2;
+        case '\f': escape[1] = 'f'; return 2;
+        case '\n': escape[1] = 'n'; return 2;
+        case '\r': escape[1] = 'r'; return 2;
+        case '\t': escape[1] = 't'; return 2;
         default: {
             static constexpr char kHex[] = "0123456789abcdef";
-            const char escape[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
-            out.append(std::string_view(escape, sizeof escape));
+            escape[1] = 'u';
+            escape[2] = '0';
+            escape[3] = '0';
+            escape[4] = kHex[c >> 4];
+            escape[5] = kHex[c & 0x0F];
+            return 6;
         }
     }
 }
 
-// Text that is not UTF-8 (which the store may hold when its file was written by other means):
-// nlohmann::json's own replacement rules, so that the bytes match exactly.
-void append_replacing_bad_bytes(text::TextBuffer& out, std::string_view value) {
-    const std::string dumped = nlohmann::ordered_json(std::string(value))
-                                   .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-    out.append(dumped);
-}
-
-}  // namespace
+}  // namespace detail
 
 void append_string(text::TextBuffer& out, std::string_view value) {
     const std::size_t start = out.size();
-    out.push_back('"');
-    const auto* bytes = reinterpret_cast<const unsigned char*>(value.data());
-    const std::size_t n = value.size();
-    std::size_t run = 0;
-    bool checked = false;
-    for (std::size_t i = 0; i < n; ++i) {
-        const ByteClass kind = kByteClasses[bytes[i]];
-        if (kind == ByteClass::plain) continue;
-        if (kind == ByteClass::non_ascii) {
-            if (!checked && !text::is_valid_utf8(value.substr(i))) {
-                out.set_size(start);
-                append_replacing_bad_bytes(out, value);
-                return;
-            }
-            checked = true;
-            continue;
-        }
-        out.append(value.substr(run, i - run));
-        append_escape(out, bytes[i]);
-        run = i + 1;
-    }
-    out.append(value.substr(run));
-    out.push_back('"');
+    if (append_utf8_string(out, value)) return;
+    out.set_size(start);
+    const std::string dumped = nlohmann::ordered_json(std::string(value))
+                                   .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    out.append(dumped);
 }
 
 }  // namespace lq::json

@@ -64,13 +64,24 @@ CommandReply CommandClient::call(std::string command, shell::Payload payload) {
     // A call made from inside another one's answer keeps its own record.
     bool* const outer = std::exchange(current_call_answered_by_command_, &reply.answered_by_command);
     std::optional<std::pair<bool, Json>> answer;
+    std::optional<std::string> reply_text;
     router_.route(shell::Invocation{std::move(command), std::move(payload),
-                                    shell::Responder([&answer](bool ok, Json value) {
-                                        answer.emplace(ok, std::move(value));
-                                    })},
+                                    shell::Responder(
+                                        [&answer](bool ok, Json value) {
+                                            answer.emplace(ok, std::move(value));
+                                        },
+                                        [&reply_text](std::string text) {
+                                            reply_text.emplace(std::move(text));
+                                        })},
                   kMainWindowPage);
     current_call_answered_by_command_ = outer;
 
+    if (reply_text) {
+        // The command layer wrote the reply's JSON text itself: it is passed on as it is.
+        reply.text = std::move(*reply_text);
+        reply.ok = true;
+        return reply;
+    }
     if (!answer) {
         reply.text = kNoAnswerText;
         return reply;

@@ -1,6 +1,6 @@
 // The frame every command runs in: extract the arguments in parameter order, look up DbState,
 // take its lock, run the body on the connection (store errors become their display texts, rows
-// become reply records, all under the lock), release the lock, then encode and send the reply.
+// become reply records, all under the lock), release the lock, then write and send the reply.
 #pragma once
 
 #include <string>
@@ -13,6 +13,7 @@
 #include "lib/db_state.h"
 #include "lib/reply_json.h"
 #include "lib/reply_records.h"
+#include "lib/reply_text.h"
 #include "shell/core/invocation.h"
 #include "shell/core/state_registry.h"
 
@@ -36,6 +37,18 @@ inline CommandResult<NoValue> with_display_text(db::Result<void> result) {
     return NoValue{};
 }
 
+// Sends a success value as its JSON text, written straight from the records. A reply holding a
+// text that is not valid UTF-8 goes as the general value instead, which each consumer of the
+// responder writes in its own way.
+template <class T>
+void resolve_with_reply(shell::Responder& responder, T value) {
+    if (auto text = reply_text(value)) {
+        responder.resolve_text(std::move(*text));
+    } else {
+        responder.resolve(to_reply_json(std::move(value)));
+    }
+}
+
 // Runs `body(connection)` under the DbState lock and answers the invocation with its value or
 // its error text. The reply is encoded only after the lock has been released.
 template <class Body>
@@ -50,7 +63,7 @@ void answer_under_lock(shell::Invocation& invocation, shell::StateRegistry& stat
         invocation.responder.reject(std::move(result).error());
         return;
     }
-    invocation.responder.resolve(to_reply_json(std::move(*result)));
+    resolve_with_reply(invocation.responder, std::move(*result));
 }
 
 // The parameter list of a command, in extraction order.

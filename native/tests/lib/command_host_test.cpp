@@ -64,6 +64,15 @@ TEST_F(CommandHostProtocol, LinesThatAreNoRequestGetAnErrorAndTheHostGoesOn) {
     EXPECT_EQ(answer(R"({"id":10,"cmd":"get_students","args":{}})"), R"({"id":10,"ok":[]})");
 }
 
+TEST_F(CommandHostProtocol, AReplyThatCannotBeWrittenAsJsonAnswersAnError) {
+    add_student("Bo");
+    exec("UPDATE students SET display_name = CAST(X'42FF' AS TEXT)");
+    const std::string line = answer(R"({"id":7,"cmd":"get_students","args":{}})");
+    const std::string prefix = R"({"id":7,"err":"the reply cannot be written as JSON: )";
+    EXPECT_EQ(line.substr(0, prefix.size()), prefix) << line;
+    EXPECT_EQ(answer(R"({"id":8,"cmd":"get_subjects","args":{}})"), R"({"id":8,"ok":[]})");
+}
+
 std::string repeat(std::string_view part, std::size_t times) {
     std::string text;
     text.reserve(part.size() * times);

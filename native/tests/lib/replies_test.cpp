@@ -1,10 +1,12 @@
 // Every command's reply in its exact compact JSON form, on a real database.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <regex>
 #include <string>
 
 #include "lib/command_fixture.h"
+#include "lib/dispatch.h"
 
 namespace lq::app::testing {
 namespace {
@@ -63,6 +65,48 @@ TEST_F(Replies, TextsAreEscapedAsTheWriterDoes) {
     const std::string id = add_student(name);
     EXPECT_EQ(ok("get_students", "{}"),
               R"([{"id":")" + id + R"(","name":"q\"b\\s\tt\n\u0001\u001f/)" "\x7f\xc3\xa9\xe2\x82\xac" R"("}])");
+}
+
+// How one call through dispatch_command was answered: as the reply's text or as a value.
+struct Answer {
+    int answers = 0;
+    bool ok = false;
+    shell::Json value;
+    std::optional<std::string> reply_text;
+};
+
+Answer dispatch(shell::StateRegistry& states, std::string command) {
+    Answer answer;
+    shell::Invocation invocation{std::move(command), shell::Payload(shell::Json::object()),
+                                 shell::Responder(
+                                     [&answer](bool ok, shell::Json value) {
+                                         ++answer.answers;
+                                         answer.ok = ok;
+                                         answer.value = std::move(value);
+                                     },
+                                     [&answer](std::string text) {
+                                         ++answer.answers;
+                                         answer.ok = true;
+                                         answer.reply_text = std::move(text);
+                                     })};
+    EXPECT_EQ(dispatch_command(invocation, states), Handled::yes);
+    return answer;
+}
+
+TEST_F(Replies, AStoredTextThatIsNotUtf8GoesAsTheGeneralValue) {
+    const std::string id = add_student("Bo");
+    exec("UPDATE students SET display_name = CAST(X'42FF' AS TEXT)");
+    const Answer answer = dispatch(client().states(), "get_students");
+    EXPECT_EQ(answer.answers, 1);
+    ASSERT_TRUE(answer.ok);
+    EXPECT_FALSE(answer.reply_text.has_value());
+    ASSERT_TRUE(answer.value.is_array());
+    EXPECT_EQ(answer.value.at(0).at("name").get<std::string>(), "B\xff");
+    EXPECT_EQ(answer.value.at(0).at("id").get<std::string>(), id);
+    // Valid texts go as text.
+    const Answer subjects = dispatch(client().states(), "get_subjects");
+    EXPECT_EQ(subjects.answers, 1);
+    EXPECT_EQ(subjects.reply_text, std::optional<std::string>("[]"));
 }
 
 TEST_F(Replies, SubjectCommands) {

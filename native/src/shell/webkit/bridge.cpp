@@ -43,11 +43,22 @@ public:
             webkit_script_message_reply_return_error_message(reply_, json_text(Json(text)).c_str());
             return;
         }
-        GObjectPtr<JSCValue> result(jsc_value_new_string(context_.get(), json_text(value).c_str()));
-        webkit_script_message_reply_return_value(reply_, result.get());
+        send_text(json_text(value));
+    }
+
+    // A reply already written as JSON text (valid UTF-8) goes to the page as it is.
+    void answer_text(const std::string& text) {
+        if (answered_) return;
+        answered_ = true;
+        send_text(text);
     }
 
 private:
+    void send_text(const std::string& text) {
+        GObjectPtr<JSCValue> result(jsc_value_new_string(context_.get(), text.c_str()));
+        webkit_script_message_reply_return_value(reply_, result.get());
+    }
+
     WebKitScriptMessageReply* reply_;
     GObjectPtr<JSCContext> context_;
     std::string command_;
@@ -55,7 +66,8 @@ private:
 };
 
 Responder responder_for(const std::shared_ptr<PendingReply>& pending) {
-    return Responder([pending](bool ok, Json value) { pending->answer(ok, value); });
+    return Responder([pending](bool ok, Json value) { pending->answer(ok, value); },
+                     [pending](std::string text) { pending->answer_text(text); });
 }
 
 // The message's text as a whole, NULs included (the page sends a string).
