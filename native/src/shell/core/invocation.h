@@ -1,78 +1,12 @@
 // One command invocation from the page, as the shell hands it to a command handler.
 #pragma once
 
-#include <cstdint>
-#include <functional>
 #include <string>
-#include <utility>
-#include <variant>
-#include <vector>
 
-#include <nlohmann/json.hpp>
+#include "shell/core/payload.h"
+#include "shell/core/responder.h"
 
 namespace lq::shell {
-
-using Json = nlohmann::ordered_json;
-
-// A payload of raw bytes instead of JSON arguments (the page never sends one).
-struct RawBytes {
-    std::vector<std::uint8_t> bytes;
-};
-
-using Payload = std::variant<Json, RawBytes>;
-
-// Answers an invocation exactly once: resolve with a JSON value or with the reply's JSON text,
-// or reject with an error text. Later answers are ignored.
-class Responder {
-public:
-    // ok == true: `value` is the reply; ok == false: `value` is the error (a JSON string).
-    using Sink = std::function<void(bool ok, Json value)>;
-    // A reply given as its compact JSON text (valid UTF-8), to be sent on as it is.
-    using TextSink = std::function<void(std::string json_text)>;
-
-    // Without a text sink, a reply given as text reaches `sink` as the value the text holds.
-    explicit Responder(Sink sink, TextSink text_sink = nullptr)
-        : sink_(std::move(sink)), text_sink_(std::move(text_sink)) {}
-    // A moved-from responder is left empty and answered, so that nothing it is asked later
-    // reaches the sinks (which the moved-to responder now holds alone).
-    Responder(Responder&& other) noexcept
-        : sink_(std::exchange(other.sink_, nullptr)),
-          text_sink_(std::exchange(other.text_sink_, nullptr)),
-          answered_(std::exchange(other.answered_, true)) {}
-    Responder& operator=(Responder&& other) noexcept {
-        if (this != &other) {
-            sink_ = std::exchange(other.sink_, nullptr);
-            text_sink_ = std::exchange(other.text_sink_, nullptr);
-            answered_ = std::exchange(other.answered_, true);
-        }
-        return *this;
-    }
-    Responder(const Responder&) = delete;
-    Responder& operator=(const Responder&) = delete;
-
-    void resolve(Json value) { answer(true, std::move(value)); }
-    void resolve_text(std::string json_text) {
-        if (answered_) return;
-        if (!text_sink_) {
-            answer(true, Json::parse(json_text));
-            return;
-        }
-        answered_ = true;
-        text_sink_(std::move(json_text));
-    }
-    void reject(std::string text) { answer(false, Json(std::move(text))); }
-    bool answered() const { return answered_; }
-
-private:
-    void answer(bool ok, Json value) {
-        if (answered_) return;
-        answered_ = true;
-        if (sink_) sink_(ok, std::move(value));
-    }
-    Sink sink_;
-    TextSink text_sink_;
-    bool answered_ = false;
-};
 
 struct Invocation {
     std::string command;
