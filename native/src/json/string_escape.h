@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "common/text/text_buffer.h"
+#include "common/text/utf8_check.h"
 
 namespace lq::json {
 
@@ -25,10 +26,6 @@ inline constexpr std::array<unsigned char, 256> kByteKinds = [] {
     for (int c = 0x80; c < 0x100; ++c) kinds[c] = multi_byte;
     return kinds;
 }();
-
-// The length of the well-formed UTF-8 sequence that starts at `p` (shortest form only, no
-// surrogates, nothing above U+10FFFF), or 0 when none does.
-std::size_t utf8_sequence_length(const unsigned char* p, std::size_t available);
 
 // Whether any of the eight bytes of `word` is not plain: below 0x20, a quote, a backslash or
 // above 0x7F.
@@ -68,7 +65,7 @@ bool append_utf8_string(Out& out, std::string_view value) {
         if (kind == detail::plain) {
             ++at;
         } else if (kind == detail::multi_byte) {
-            const std::size_t length = detail::utf8_sequence_length(p + at, n - at);
+            const std::size_t length = text::utf8_sequence_length(p + at, n - at);
             if (length == 0) return false;
             at += length;
         } else {
