@@ -8,7 +8,8 @@
 
 namespace lq::db {
 
-// Every row of students, subjects, cards and attempts, each table in the order SQLite scans it.
+// Every row of students, subjects, cards and attempts, each table in the order SQLite scans it
+// (the rows the tests hold the export's text against; the export itself reads them as it writes).
 Result<AppBackup> read_backup_tables(Connection& connection);
 
 // Empties attempts, cards, subjects and students (in that order).

@@ -1,4 +1,6 @@
-// Writing: the backup file's two-space pretty form and compact JSON.
+// The backup document's two-space pretty text through nlohmann::ordered_json: the reference that
+// the export's own writer (backup_text.h, straight from the rows) is held against byte for byte
+// in the tests and the fuzz round trip. The export itself does not use it.
 #pragma once
 
 #include <string>
