@@ -10,12 +10,15 @@
 #include <string>
 
 #include "child_mode.h"
+#include "common/memory/freed_memory_reuse.h"
 #include "dataset.h"
 #include "figure.h"
 #include "figures.h"
 
 int main(int argc, char** argv) {
     using namespace lq::bench;
+    // The command layer runs with its memory kept as the program keeps it.
+    (void)lq::memory::keep_freed_memory_for_reuse();
     if (is_child_mode(argc, argv)) return run_child_mode(argc, argv);
 
     int runs = 5;

@@ -4,7 +4,7 @@ if(LQ_BUILD_GUI)
     ${CMAKE_CURRENT_LIST_DIR}/lib/run.cpp
     ${CMAKE_CURRENT_LIST_DIR}/lib/setup_app.cpp)
   lq_include_root(lq_startup PUBLIC ${LQ_SOURCE_DIR} lib FILES run.h setup_app.h)
-  target_link_libraries(lq_startup PUBLIC lq_shell_core PRIVATE lq_commands lq_shell_webkit lq_embedded_pages)
+  target_link_libraries(lq_startup PUBLIC lq_shell_core PRIVATE lq_commands lq_shell_webkit lq_embedded_pages lq_common_memory)
 
   add_executable(larkhollow-quizzender ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
   target_link_libraries(larkhollow-quizzender PRIVATE lq_startup)

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <string>
 
+#include "common/memory/freed_memory_reuse.h"
 #include "lib/command_client.h"
 #include "lib/command_host_protocol.h"
 
@@ -12,6 +13,8 @@ int main(int argc, char** argv) {
         std::cerr << "usage: command-host DATABASE\n";
         return 2;
     }
+    // The command layer's memory as the program keeps it (a tuning only).
+    (void)lq::memory::keep_freed_memory_for_reuse();
     auto client = lq::app::CommandClient::open(argv[1]);
     if (!client) {
         std::cerr << client.error().text() << '\n';

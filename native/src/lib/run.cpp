@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "common/memory/freed_memory_reuse.h"
 #include "lib/dispatch.h"
 #include "lib/setup_app.h"
 #include "shell/core/manifest.h"
@@ -43,6 +44,8 @@ shell::GeneratedContext build_manifest(shell::EmbeddedPages pages) {
 }
 
 void run_with(bool automation) {
+    // A tuning only: with the allocator's defaults everything works the same, more slowly.
+    (void)memory::keep_freed_memory_for_reuse();
     shell::webkit::Builder builder;
 
     auto dialog = shell::webkit::dialog_extension();

@@ -55,7 +55,11 @@ public:
 
 private:
     void send_text(const std::string& text) {
-        GObjectPtr<JSCValue> result(jsc_value_new_string(context_.get(), text.c_str()));
+        // Read as UTF-8 of a known length: an ASCII text becomes a one-byte string at once,
+        // without the UTF-16 copy that a C string goes through first.
+        GBytes* bytes = g_bytes_new_static(text.data(), text.size());
+        GObjectPtr<JSCValue> result(jsc_value_new_string_from_bytes(context_.get(), bytes));
+        g_bytes_unref(bytes);
         webkit_script_message_reply_return_value(reply_, result.get());
     }
 
