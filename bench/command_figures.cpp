@@ -54,7 +54,7 @@ Expected<std::vector<Figure>, std::string> command_figures(const Dataset& datase
 
         std::string cards_reply;
         Medians cards = alternate(
-            std::max(1, runs / 2), nullptr,
+            runs * 2, nullptr,
             [&] { cards_reply = run_command(client, "get_cards", student_args); },
             nullptr,
             [&] { run_direct(client, [&](sqlite3* db) { return direct_load_cards(db, student); }); });

@@ -59,8 +59,7 @@ int main(int argc, char** argv) {
                 dataset.students, dataset.subjects, dataset.cards, dataset.attempts,
                 static_cast<double>(std::filesystem::file_size(dataset.db_path)) / (1024.0 * 1024.0),
                 setup);
-    std::printf("medians of %d runs each (get_cards: %d, save_attempt: %d)\n", runs, std::max(1, runs / 2),
-                runs * 3);
+    std::printf("medians of %d runs each (get_cards: %d, save_attempt: %d)\n", runs, runs * 2, runs * 3);
     std::fflush(stdout);
 
     int met = 0;
