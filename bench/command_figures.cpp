@@ -32,8 +32,8 @@ std::string run_command(CommandClient& client, const std::string& command, const
     return std::move(reply.text);
 }
 
-std::string reply_note(const std::string& reply_text) {
-    return "reply: " + std::to_string(reply_text.size()) +
+std::string reply_note(std::size_t reply_size) {
+    return "reply: " + std::to_string(reply_size) +
            " bytes of JSON text, written by the command layer (counted)";
 }
 
@@ -52,25 +52,27 @@ Expected<std::vector<Figure>, std::string> command_figures(const Dataset& datase
         const std::string& student = dataset.big_student_id;
         const Json student_args = {{"studentId", student}};
 
-        std::string cards_reply;
+        // Only the size of a reply is kept: holding the previous text while the next call runs
+        // would measure that call on a heap the program never has.
+        std::size_t cards_reply_size = 0;
         Medians cards = alternate(
             runs * 2, nullptr,
-            [&] { cards_reply = run_command(client, "get_cards", student_args); },
+            [&] { cards_reply_size = run_command(client, "get_cards", student_args).size(); },
             nullptr,
             [&] { run_direct(client, [&](sqlite3* db) { return direct_load_cards(db, student); }); });
         figures.push_back({"get_cards (5,000 cards)", "the card list SQL, columns read", cards.subject,
                            cards.reference, Unit::seconds, 1.1,
-                           reply_note(cards_reply)});
+                           reply_note(cards_reply_size)});
 
-        std::string dashboard_reply;
+        std::size_t dashboard_reply_size = 0;
         Medians dashboard = alternate(
             runs, nullptr,
-            [&] { dashboard_reply = run_command(client, "get_dashboard_data", student_args); },
+            [&] { dashboard_reply_size = run_command(client, "get_dashboard_data", student_args).size(); },
             nullptr,
             [&] { run_direct(client, [&](sqlite3* db) { return direct_dashboard(db, student); }); });
         figures.push_back({"get_dashboard_data (100,000 rows)", "the report SQL, columns read",
                            dashboard.subject, dashboard.reference, Unit::seconds, 1.1,
-                           reply_note(dashboard_reply)});
+                           reply_note(dashboard_reply_size)});
 
         const Json attempt_args = {{"studentId", student},
                                    {"cardId", dataset.big_student_card_id},

@@ -79,17 +79,19 @@ Expected<std::vector<Figure>, std::string> window_figures(const Dataset& dataset
         const Json args = {{"studentId", dataset.big_student_id}};
 
         // One call each first: the page's and the engine's first-time costs are not the figure.
-        std::string reply;
+        // Only the reply's size is kept: holding the previous text while the next call runs would
+        // measure that call on a heap the program never has.
+        std::size_t reply_size = 0;
         auto command_layer = [&] {
             auto answered = client.call("get_dashboard_data", args);
             if (!answered.ok) throw BenchFailure("get_dashboard_data: " + answered.text);
-            reply = std::move(answered.text);
+            reply_size = answered.text.size();
+            return answered.text;
         };
         const long long rows = page_call(window).rows;
-        command_layer();
-        if (rows != records_in(reply)) {
+        if (const std::string first = command_layer(); rows != records_in(first)) {
             return unexpected("the window's list has " + std::to_string(rows) + " rows, the reply " +
-                              std::to_string(records_in(reply)));
+                              std::to_string(records_in(first)));
         }
 
         // Alternating, as every figure does; the page's own clock times the window's calls (the
@@ -101,7 +103,7 @@ Expected<std::vector<Figure>, std::string> window_figures(const Dataset& dataset
                 if ((run + turn) % 2 == 0) {
                     page_times.push_back(page_call(window).seconds);
                 } else {
-                    layer_times.push_back(seconds_of(command_layer));
+                    layer_times.push_back(seconds_of([&] { (void)command_layer(); }));
                 }
             }
         }
@@ -110,7 +112,7 @@ Expected<std::vector<Figure>, std::string> window_figures(const Dataset& dataset
         figures.push_back({"window invoke get_dashboard_data", "the command layer alone, same call",
                            median(page_times), median(layer_times), Unit::seconds, 1.5,
                            "from the page's invoke to its promise resolving with the parsed list of " +
-                               std::to_string(rows) + " rows (" + std::to_string(reply.size()) +
+                               std::to_string(rows) + " rows (" + std::to_string(reply_size) +
                                " bytes of JSON text)"});
     } catch (const BenchFailure& failure) {
         return unexpected(std::string(failure.what()));
