@@ -14,13 +14,6 @@
 namespace lq::db {
 
 namespace detail {
-inline Result<std::string> read_column(const Statement& s, int i, const std::string*) {
-    return s.column_text(i);
-}
-inline Result<std::optional<std::string>> read_column(const Statement& s, int i,
-                                                      const std::optional<std::string>*) {
-    return s.column_optional_text(i);
-}
 inline Result<std::int64_t> read_column(const Statement& s, int i, const std::int64_t*) {
     return s.column_int64(i);
 }
@@ -30,11 +23,33 @@ inline Result<std::optional<std::int64_t>> read_column(const Statement& s, int i
 }
 inline Result<bool> read_column(const Statement& s, int i, const bool*) { return s.column_bool(i); }
 
+// Numbers and flags.
 template <class T>
 Result<void> read_into(const Statement& s, int i, T& out) {
     auto value = read_column(s, i, &out);
     if (!value) return unexpected(std::move(value).error());
     out = std::move(value).value();
+    return {};
+}
+
+// Texts are copied from the engine's own bytes straight into the variable (into the room it
+// already has, when it is reused), with no string in between.
+inline Result<void> read_into(const Statement& s, int i, std::string& out) {
+    auto view = s.column_text_view(i);
+    if (!view) return unexpected(std::move(view).error());
+    out.assign(*view);
+    return {};
+}
+inline Result<void> read_into(const Statement& s, int i, std::optional<std::string>& out) {
+    auto view = s.column_optional_text_view(i);
+    if (!view) return unexpected(std::move(view).error());
+    if (!*view) {
+        out.reset();
+    } else if (out) {
+        out->assign(**view);
+    } else {
+        out.emplace(**view);
+    }
     return {};
 }
 }  // namespace detail

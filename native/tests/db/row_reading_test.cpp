@@ -44,6 +44,36 @@ TEST(RowReading, EachVariableTypePicksItsConversion) {
     EXPECT_EQ(text, "text");
 }
 
+// Variables read again for the next row hold that row's texts whole: a shorter text leaves
+// nothing of the longer one before it, a NUL inside a text is kept, and an optional text that
+// held a value takes the next one or becomes absent.
+TEST(RowReading, VariablesReadAgainHoldEachRowsOwnTexts) {
+    lq::testing::MigratedDatabase db;
+    auto statement = db.connection().prepare(
+        "SELECT 'a much longer first text', 'first' UNION ALL SELECT 'b' || char(0) || 'c', NULL "
+        "UNION ALL SELECT '', 'third'");
+    ASSERT_TRUE(statement);
+    struct Expected {
+        std::string text;
+        std::optional<std::string> optional_text;
+    };
+    const Expected rows[] = {
+        {"a much longer first text", "first"},
+        {std::string("b\0c", 3), std::nullopt},
+        {"", "third"},
+    };
+    std::string text;
+    std::optional<std::string> optional_text;
+    for (const Expected& expected : rows) {
+        SCOPED_TRACE(expected.text);
+        auto row = read_next_row(*statement, text, optional_text);
+        ASSERT_TRUE(row) << row.error().message;
+        ASSERT_TRUE(*row);
+        EXPECT_EQ(text, expected.text);
+        EXPECT_EQ(optional_text, expected.optional_text);
+    }
+}
+
 TEST(RowReading, FirstColumnThatDoesNotConvertIsTheAnswer) {
     lq::testing::MigratedDatabase db;
     struct Case {
