@@ -18,11 +18,6 @@ namespace {
 using app::CommandClient;
 using Json = shell::Json;
 
-// Inside the timed bodies a failure ends the benchmark: it is reported by main().
-struct BenchFailure : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
 void copy_database(const std::string& from, const std::string& to) {
     std::error_code ignored;
     std::filesystem::remove(to + "-journal", ignored);
@@ -39,8 +34,8 @@ std::string megabytes(long long bytes) {
 
 Expected<std::vector<Figure>, std::string> backup_figures(const Dataset& dataset,
                                                           const Workspace& workspace, int runs) {
-    std::vector<Figure> figures;
-    try {
+    return failures_as_errors([&]() -> Expected<std::vector<Figure>, std::string> {
+        std::vector<Figure> figures;
         // The backup file every import reads: the export of the base database.
         {
             auto client = CommandClient::open(dataset.db_path);
@@ -136,12 +131,8 @@ Expected<std::vector<Figure>, std::string> backup_figures(const Dataset& dataset
         figures.push_back({"peak memory of import_data", "the backup file's size",
                            static_cast<double>(*import_peak), static_cast<double>(backup_size),
                            Unit::megabytes, 2.0, ""});
-    } catch (const BenchFailure& failure) {
-        return unexpected(std::string(failure.what()));
-    } catch (const std::filesystem::filesystem_error& failure) {
-        return unexpected(std::string(failure.what()));
-    }
-    return figures;
+        return figures;
+    });
 }
 
 }  // namespace lq::bench

@@ -22,10 +22,6 @@
 namespace lq::bench {
 namespace {
 
-struct StepFailure : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
 template <class Work>
 double median_seconds(int runs, Work&& work) {
     std::vector<double> times;
@@ -47,7 +43,7 @@ void step_the_tables(db::Connection& connection) {
         if (sqlite3_prepare_v2(connection.handle(), sql.data(), static_cast<int>(sql.size()), &statement,
                                nullptr) != SQLITE_OK) {
             sqlite3_finalize(statement);
-            throw StepFailure(sqlite3_errmsg(connection.handle()));
+            throw BenchFailure(sqlite3_errmsg(connection.handle()));
         }
         const int columns = sqlite3_column_count(statement);
         int rc = SQLITE_ROW;
@@ -61,26 +57,26 @@ void step_the_tables(db::Connection& connection) {
             }
         }
         sqlite3_finalize(statement);
-        if (rc != SQLITE_DONE) throw StepFailure(sqlite3_errmsg(connection.handle()));
+        if (rc != SQLITE_DONE) throw BenchFailure(sqlite3_errmsg(connection.handle()));
     }
     if (checksum == 42) std::printf(" ");  // keeps the reads from being optimised away
 }
 
 db::Connection open_connection(const std::string& path) {
     auto opened = db::Connection::open(path);
-    if (!opened) throw StepFailure(opened.error().message);
+    if (!opened) throw BenchFailure(opened.error().message);
     return std::move(opened).value();
 }
 
 void scan_or_fail(std::string_view text, const db::BackupRowHandlers& handlers = {}) {
     auto scanned = db::scan_backup(text, handlers);
-    if (!scanned) throw StepFailure(scanned.error().text());
+    if (!scanned) throw BenchFailure(scanned.error().text());
 }
 
 }  // namespace
 
 Expected<void, std::string> print_backup_steps(const Dataset& dataset, const Workspace& workspace, int runs) {
-    try {
+    return failures_as_errors([&]() -> Expected<void, std::string> {
         const double size = static_cast<double>(std::filesystem::file_size(workspace.backup()));
         text::TextBuffer text;
 
@@ -92,20 +88,20 @@ Expected<void, std::string> print_backup_steps(const Dataset& dataset, const Wor
             print_step("read the tables and write the text into one buffer", median_seconds(runs, [&] {
                            text = text::TextBuffer();  // a fresh buffer, as every export has
                            auto written = db::write_backup_text(connection, text);
-                           if (!written) throw StepFailure(written.error().message);
+                           if (!written) throw BenchFailure(written.error().message);
                        }),
                        size);
         }
         print_step("write and flush the file", median_seconds(runs, [&] {
                        auto file = files::FileReplacement::begin(workspace.export_out());
-                       if (!file) throw StepFailure(file.error());
+                       if (!file) throw BenchFailure(file.error());
                        auto done = file->write_and_sync(text.view());
-                       if (!done) throw StepFailure(done.error());
+                       if (!done) throw BenchFailure(done.error());
                    }),
                    size);
         print_step("read it back into the same buffer (with the UTF-8 check)", median_seconds(runs, [&] {
                        auto read = files::read_utf8_file(workspace.backup(), text);
-                       if (!read) throw StepFailure(read.error());
+                       if (!read) throw BenchFailure(read.error());
                    }),
                    size);
         print_step("decode it (every row checked and counted, none kept)",
@@ -115,7 +111,7 @@ Expected<void, std::string> print_backup_steps(const Dataset& dataset, const Wor
         print_step("read the file into a fresh buffer (with the UTF-8 check)", median_seconds(runs, [&] {
                        text = text::TextBuffer();
                        auto read = files::read_utf8_file(workspace.backup(), text);
-                       if (!read) throw StepFailure(read.error());
+                       if (!read) throw BenchFailure(read.error());
                    }),
                    size);
         print_step("decode it to check it (none kept)", median_seconds(runs, [&] { scan_or_fail(text.view()); }),
@@ -124,24 +120,20 @@ Expected<void, std::string> print_backup_steps(const Dataset& dataset, const Wor
                                    std::filesystem::copy_options::overwrite_existing);
         db::Connection connection = open_connection(workspace.work_db());
         print_step("decode it again, inserting each row (one transaction)", median_seconds(runs, [&] {
-                       if (!connection.execute_batch("BEGIN;")) throw StepFailure("BEGIN failed");
+                       if (!connection.execute_batch("BEGIN;")) throw BenchFailure("BEGIN failed");
                        if (auto emptied = db::empty_backup_tables(connection); !emptied) {
-                           throw StepFailure(emptied.error().message);
+                           throw BenchFailure(emptied.error().message);
                        }
                        db::BackupRowInserter inserter(connection);
                        auto insert = [&](const auto& row) { return inserter.insert(row).has_value(); };
                        db::BackupRowHandlers handlers{insert, insert, insert, insert};
                        scan_or_fail(text.view(), handlers);
-                       if (!connection.execute_batch("COMMIT;")) throw StepFailure("COMMIT failed");
+                       if (!connection.execute_batch("COMMIT;")) throw BenchFailure("COMMIT failed");
                    }),
                    size);
         std::fflush(stdout);
-    } catch (const StepFailure& failure) {
-        return unexpected(std::string(failure.what()));
-    } catch (const std::filesystem::filesystem_error& failure) {
-        return unexpected(std::string(failure.what()));
-    }
-    return {};
+        return {};
+    });
 }
 
 }  // namespace lq::bench

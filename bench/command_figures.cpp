@@ -12,10 +12,6 @@ namespace {
 using app::CommandClient;
 using Json = shell::Json;
 
-struct BenchFailure : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
 // Runs `sql` (one of the direct_* functions) on the client's connection under the lock.
 template <class Sql>
 void run_direct(CommandClient& client, Sql&& sql) {
@@ -41,8 +37,8 @@ std::string reply_note(std::size_t reply_size) {
 
 Expected<std::vector<Figure>, std::string> command_figures(const Dataset& dataset,
                                                            const Workspace& workspace, int runs) {
-    std::vector<Figure> figures;
-    try {
+    return failures_as_errors([&]() -> Expected<std::vector<Figure>, std::string> {
+        std::vector<Figure> figures;
         // save_attempt adds rows: the figures run on a copy of the base database.
         std::filesystem::copy_file(dataset.db_path, workspace.work_db(),
                                    std::filesystem::copy_options::overwrite_existing);
@@ -86,12 +82,8 @@ Expected<std::vector<Figure>, std::string> command_figures(const Dataset& datase
             });
         figures.push_back({"save_attempt", "the lookup + INSERT SQL", attempt.subject,
                            attempt.reference, Unit::seconds, 1.1, ""});
-    } catch (const BenchFailure& failure) {
-        return unexpected(std::string(failure.what()));
-    } catch (const std::filesystem::filesystem_error& failure) {
-        return unexpected(std::string(failure.what()));
-    }
-    return figures;
+        return figures;
+    });
 }
 
 }  // namespace lq::bench

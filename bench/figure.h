@@ -3,11 +3,34 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "common/expected.h"
+
 namespace lq::bench {
+
+// Inside the timed bodies a failure ends the benchmark: it is thrown, answered as the group's
+// error by failures_as_errors and reported by main().
+struct BenchFailure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Runs `body`, which answers Expected<T, std::string>; a BenchFailure or a file system error it
+// throws becomes that error, with its text.
+template <class Body>
+auto failures_as_errors(Body&& body) -> decltype(body()) {
+    try {
+        return body();
+    } catch (const BenchFailure& failure) {
+        return unexpected(std::string(failure.what()));
+    } catch (const std::filesystem::filesystem_error& failure) {
+        return unexpected(std::string(failure.what()));
+    }
+}
 
 double median(std::vector<double> values);
 

@@ -13,10 +13,6 @@ namespace {
 using app::CommandClient;
 using shell::Json;
 
-struct BenchFailure : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
 // The program's data folder below XDG_DATA_HOME, as start-up finds it.
 constexpr const char* kAppFolder = "com.larkhollow.quizzender";
 
@@ -55,8 +51,8 @@ long long records_in(const std::string& reply) {
 
 Expected<std::vector<Figure>, std::string> window_figures(const Dataset& dataset, const Workspace& workspace,
                                                           const WindowTools& tools, int runs) {
-    std::vector<Figure> figures;
-    try {
+    return failures_as_errors([&]() -> Expected<std::vector<Figure>, std::string> {
+        std::vector<Figure> figures;
         // A data folder of its own, holding a copy of the base database (the report only reads).
         // (An absolute path: a relative XDG_DATA_HOME is ignored, and the program would use the
         // user's own data folder.)
@@ -114,12 +110,8 @@ Expected<std::vector<Figure>, std::string> window_figures(const Dataset& dataset
                            "from the page's invoke to its promise resolving with the parsed list of " +
                                std::to_string(rows) + " rows (" + std::to_string(reply_size) +
                                " bytes of JSON text)"});
-    } catch (const BenchFailure& failure) {
-        return unexpected(std::string(failure.what()));
-    } catch (const std::filesystem::filesystem_error& failure) {
-        return unexpected(std::string(failure.what()));
-    }
-    return figures;
+        return figures;
+    });
 }
 
 }  // namespace lq::bench
