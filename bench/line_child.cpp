@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "common/files/write_all.h"
+
 namespace lq::bench {
 
 Expected<LineChild, std::string> LineChild::start(const std::vector<std::string>& argv) {
@@ -51,15 +53,7 @@ LineChild::~LineChild() { finish(); }
 
 bool LineChild::send(const std::string& line) {
     if (to_child_ < 0) return false;
-    const std::string text = line + "\n";
-    std::size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t n = write(to_child_, text.data() + written, text.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        written += static_cast<std::size_t>(n);
-    }
-    return true;
+    return files::write_all(to_child_, line + "\n") == 0;
 }
 
 std::optional<std::string> LineChild::receive() {

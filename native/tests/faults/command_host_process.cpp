@@ -9,22 +9,12 @@
 #include <cerrno>
 #include <fstream>
 
+#include "common/files/write_all.h"
+
 #include <gtest/gtest.h>
 
 namespace lq::faults {
 namespace {
-
-// Writes all of `text`; false when the pipe is gone.
-bool write_all(int fd, const std::string& text) {
-    std::size_t sent = 0;
-    while (sent < text.size()) {
-        const ssize_t n = write(fd, text.data() + sent, text.size() - sent);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        sent += static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 Reply failed_reply(const std::string& why) { return Reply{false, Json("command host: " + why)}; }
 
@@ -63,7 +53,7 @@ Reply CommandHostProcess::call(const std::string& command, const Json& args,
                                std::chrono::seconds deadline) {
     const int id = next_id_++;
     const Json request = {{"id", id}, {"cmd", command}, {"args", args}};
-    if (!write_all(to_host_, request.dump() + "\n")) return failed_reply("its input is closed");
+    if (files::write_all(to_host_, request.dump() + "\n") != 0) return failed_reply("its input is closed");
     const auto give_up_at = std::chrono::steady_clock::now() + deadline;
     for (;;) {
         const std::size_t end = pending_.find('\n');

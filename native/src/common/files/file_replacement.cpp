@@ -13,6 +13,7 @@
 
 #include "common/crypto/random_hex.h"
 #include "common/files/os_error.h"
+#include "common/files/write_all.h"
 
 namespace lq::files {
 namespace {
@@ -129,18 +130,7 @@ FileReplacement::~FileReplacement() {
 
 Expected<void, std::string> FileReplacement::write_and_sync(std::string_view content) {
     if (!fd_.valid()) return os_failure(EBADF);
-    const char* data = content.data();
-    std::size_t left = content.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd_.get(), data, left);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return os_failure(errno);
-        }
-        if (written == 0) return os_failure(EIO);
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
+    if (const int error_number = write_all(fd_.get(), content)) return os_failure(error_number);
     if (::fsync(fd_.get()) != 0) return os_failure(errno);
     if (const int error_number = fd_.close_now()) return os_failure(error_number);
     return {};
