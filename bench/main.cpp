@@ -25,6 +25,13 @@ int main(int argc, char** argv) {
     std::string only;
     WindowTools window;
     Workspace workspace{(std::filesystem::temp_directory_path() / "lq-bench").string()};
+    auto usage = [&] {
+        std::fprintf(stderr, "usage: %s [--runs N] [--folder DIR] [--only backup|commands|window] "
+                             "[--window-program PATH --window-driver SCRIPT]\n", argv[0]);
+        return 2;
+    };
+    // Every option takes a value: a lone one (--help, say) is a mistake, not a request for all.
+    if (argc % 2 == 0) return usage();
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string option = argv[i];
         if (option == "--runs") {
@@ -38,11 +45,10 @@ int main(int argc, char** argv) {
         } else if (option == "--window-driver") {
             window.driver_script = argv[i + 1];
         } else {
-            std::fprintf(stderr, "usage: %s [--runs N] [--folder DIR] [--only backup|commands|window] "
-                                 "[--window-program PATH --window-driver SCRIPT]\n", argv[0]);
-            return 2;
+            return usage();
         }
     }
+    if (!only.empty() && only != "backup" && only != "commands" && only != "window") return usage();
     std::filesystem::create_directories(workspace.folder);
 
     DatasetShape shape;
