@@ -1,6 +1,6 @@
 // Reading result rows: the next row or every row of a statement in turn, the columns of a row into
-// variables, column 0 into the first. The variable's type picks the conversion: std::string a
-// TEXT value, std::optional<std::string> TEXT or NULL, std::int64_t an INTEGER,
+// variables, column 0 into the first. The variable's type picks the conversion: std::string (or
+// std::pmr::string) a TEXT value, an optional one TEXT or NULL, std::int64_t an INTEGER,
 // std::optional<std::int64_t> INTEGER or NULL, bool an INTEGER other than 0.
 #pragma once
 
@@ -33,14 +33,18 @@ Result<void> read_into(const Statement& s, int i, T& out) {
 }
 
 // Texts are copied from the engine's own bytes straight into the variable (into the room it
-// already has, when it is reused), with no string in between.
-inline Result<void> read_into(const Statement& s, int i, std::string& out) {
+// already has, when it is reused, and with the variable's own allocator), with no string in
+// between. An optional text that is empty gets a string of the default allocator.
+template <class Allocator>
+Result<void> read_into(const Statement& s, int i, std::basic_string<char, std::char_traits<char>, Allocator>& out) {
     auto view = s.column_text_view(i);
     if (!view) return unexpected(std::move(view).error());
     out.assign(*view);
     return {};
 }
-inline Result<void> read_into(const Statement& s, int i, std::optional<std::string>& out) {
+template <class Allocator>
+Result<void> read_into(const Statement& s, int i,
+                       std::optional<std::basic_string<char, std::char_traits<char>, Allocator>>& out) {
     auto view = s.column_optional_text_view(i);
     if (!view) return unexpected(std::move(view).error());
     if (!*view) {

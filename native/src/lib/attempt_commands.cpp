@@ -29,7 +29,7 @@ void get_dashboard_data(shell::Invocation& invocation, shell::StateRegistry& sta
     run_command(invocation, states, parameters(TextArg{"studentId"}, OptionalTextArg{"subjectId"}),
                 [](db::Connection& connection, const std::string& student_id,
                    const std::optional<std::string>& subject_id)
-                    -> CommandResult<std::vector<DashboardAttempt>> {
+                    -> CommandResult<DashboardAttempts> {
                     auto rows = with_display_text(
                         db::load_dashboard_attempts(connection, student_id, subject_id));
                     if (!rows) return unexpected(std::move(rows).error());

@@ -30,4 +30,9 @@ shell::Json to_reply_json(std::vector<Record> records) {
     return list;
 }
 
+template <class Record>
+shell::Json to_reply_json(memory::ArenaList<Record> list) {
+    return to_reply_json(std::move(list.records()));
+}
+
 }  // namespace lq::app

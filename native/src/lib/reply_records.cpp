@@ -48,8 +48,8 @@ std::vector<Card> to_cards(std::vector<db::CardRow> rows) {
     return convert_all<Card>(std::move(rows), to_card);
 }
 
-std::vector<DashboardAttempt> to_dashboard_attempts(std::vector<db::DashboardAttemptRow> rows) {
-    return convert_all<DashboardAttempt>(std::move(rows), to_dashboard_attempt);
+DashboardAttempts to_dashboard_attempts(db::DashboardAttemptRows rows) {
+    return std::move(rows).convert<DashboardAttempt>(to_dashboard_attempt);
 }
 
 }  // namespace lq::app

@@ -4,10 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory_resource>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "common/memory/arena_list.h"
 #include "db/records/card_row.h"
 #include "db/records/dashboard_attempt_row.h"
 #include "db/records/settings_summary.h"
@@ -32,15 +34,18 @@ struct Card {
     bool operator==(const Card&) const = default;
 };
 
+// The report's texts stay in the arena the store's rows were read into.
 struct DashboardAttempt {
     std::int64_t id = 0;
-    std::string card_id;
+    std::pmr::string card_id;
     bool is_correct = false;
-    std::string submitted_answer;
-    std::string timestamp;
-    std::optional<std::string> question;  // null when the card is gone
+    std::pmr::string submitted_answer;
+    std::pmr::string timestamp;
+    std::optional<std::pmr::string> question;  // null when the card is gone
     bool operator==(const DashboardAttempt&) const = default;
 };
+
+using DashboardAttempts = memory::ArenaList<DashboardAttempt>;
 
 // A command that only changes data replies JSON null.
 struct NoValue {};
@@ -51,6 +56,6 @@ DashboardAttempt to_dashboard_attempt(db::DashboardAttemptRow row);
 
 std::vector<Student> to_students(std::vector<db::StudentRow> rows);
 std::vector<Card> to_cards(std::vector<db::CardRow> rows);
-std::vector<DashboardAttempt> to_dashboard_attempts(std::vector<db::DashboardAttemptRow> rows);
+DashboardAttempts to_dashboard_attempts(db::DashboardAttemptRows rows);
 
 }  // namespace lq::app

@@ -6,11 +6,15 @@ namespace lq::app {
 namespace {
 
 // A text's room: its bytes and the two quotes.
-std::size_t text_size(const std::string& text) { return text.size() + 2; }
+std::size_t text_size(std::string_view text) { return text.size() + 2; }
 
-std::size_t text_size(const std::optional<std::string>& text) { return text ? text_size(*text) : 4; }
+template <class Text>
+std::size_t text_size(const std::optional<Text>& text) {
+    return text ? text_size(*text) : 4;
+}
 
-void write_text_or_null(JsonTextOut& out, const std::optional<std::string>& text) {
+template <class Text>
+void write_text_or_null(JsonTextOut& out, const std::optional<Text>& text) {
     if (text) {
         out.string(*text);
     } else {

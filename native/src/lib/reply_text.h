@@ -53,6 +53,16 @@ std::size_t reply_size_hint(const std::vector<Record>& records) {
     return size;
 }
 
+template <class Record>
+void write_reply(JsonTextOut& out, const memory::ArenaList<Record>& list) {
+    write_reply(out, list.records());
+}
+
+template <class Record>
+std::size_t reply_size_hint(const memory::ArenaList<Record>& list) {
+    return reply_size_hint(list.records());
+}
+
 template <class Value>
 std::optional<std::string> reply_text(const Value& value) {
     JsonTextOut out(reply_size_hint(value));

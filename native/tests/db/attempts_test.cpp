@@ -38,7 +38,7 @@ protected:
         EXPECT_TRUE(rows) << rows.error().message;
         std::vector<std::string> cards;
         if (rows) {
-            for (const auto& row : *rows) cards.push_back(row.card_id);
+            for (const auto& row : rows->records()) cards.emplace_back(row.card_id);
         }
         std::sort(cards.begin(), cards.end());
         return cards;
@@ -124,7 +124,7 @@ TEST_F(Attempts, ReportFiltersBySubjectAndStudent) {
     EXPECT_EQ(report_cards("no-such-subject"), std::vector<std::string>{});
     // A value that would change the query if it were pasted into the text is just a value.
     EXPECT_EQ(report_cards("x' OR '1'='1"), std::vector<std::string>{});
-    EXPECT_EQ(load_dashboard_attempts(db.connection(), "nobody", std::nullopt)->size(), 0u);
+    EXPECT_EQ(load_dashboard_attempts(db.connection(), "nobody", std::nullopt)->records().size(), 0u);
 }
 
 TEST_F(Attempts, ReportRowsComeNewestFirstWithTheirFields) {
@@ -143,7 +143,7 @@ TEST_F(Attempts, ReportRowsComeNewestFirstWithTheirFields) {
         {1, "c-maths", true, "Not tracked yet", "2024-03-05 14:07:09", "2+2?"},
         {3, "c-none", true, "Not tracked yet", "2023-12-31 23:59:59", "Free?"},
     };
-    EXPECT_EQ(*rows, expected);
+    EXPECT_EQ(rows->records(), expected);
 }
 
 TEST_F(Attempts, ReportGivesNoQuestionForAGoneCard) {
@@ -152,8 +152,8 @@ TEST_F(Attempts, ReportGivesNoQuestionForAGoneCard) {
     db.exec("DELETE FROM cards WHERE id = 'c-none'");
     auto rows = load_dashboard_attempts(db.connection(), "ann", std::nullopt);
     ASSERT_TRUE(rows) << rows.error().message;
-    ASSERT_EQ(rows->size(), 1u);
-    EXPECT_EQ((*rows)[0].question, std::nullopt);
+    ASSERT_EQ(rows->records().size(), 1u);
+    EXPECT_EQ(rows->records()[0].question, std::nullopt);
     EXPECT_EQ(report_cards("maths"), std::vector<std::string>{});
 }
 

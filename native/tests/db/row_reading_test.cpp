@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory_resource>
 #include <optional>
 #include <string>
 #include <vector>
@@ -72,6 +73,27 @@ TEST(RowReading, VariablesReadAgainHoldEachRowsOwnTexts) {
         EXPECT_EQ(text, expected.text);
         EXPECT_EQ(optional_text, expected.optional_text);
     }
+}
+
+// Texts read into pmr strings keep the strings' allocator: a report's texts stay in its arena.
+TEST(RowReading, TextsKeepTheirVariablesAllocator) {
+    lq::testing::MigratedDatabase db;
+    auto statement = db.connection().prepare(
+        "SELECT 'a text too long to sit inside the string', 'another text that is too long', NULL");
+    ASSERT_TRUE(statement);
+    std::pmr::monotonic_buffer_resource arena;
+    std::pmr::string text(&arena);
+    std::optional<std::pmr::string> present(std::in_place, &arena);
+    std::optional<std::pmr::string> absent(std::in_place, &arena);
+    auto row = read_next_row(*statement, text, present, absent);
+    ASSERT_TRUE(row) << row.error().message;
+    ASSERT_TRUE(*row);
+    EXPECT_EQ(text, "a text too long to sit inside the string");
+    EXPECT_EQ(text.get_allocator().resource(), &arena);
+    ASSERT_TRUE(present.has_value());
+    EXPECT_EQ(*present, "another text that is too long");
+    EXPECT_EQ(present->get_allocator().resource(), &arena);
+    EXPECT_EQ(absent, std::nullopt);
 }
 
 TEST(RowReading, FirstColumnThatDoesNotConvertIsTheAnswer) {

@@ -23,6 +23,12 @@ std::string general_text(Value value) {
     return to_reply_json(std::move(value)).dump();
 }
 
+// A list whose texts live in an arena is not copied; its records are.
+template <class Record>
+std::string general_text(const memory::ArenaList<Record>& list) {
+    return to_reply_json(list.records()).dump();
+}
+
 template <class Value>
 void expect_same_text(const Value& value) {
     const std::optional<std::string> written = reply_text(value);
@@ -96,7 +102,10 @@ TEST(ReplyText, EveryRecordKindOverVariedRows) {
     std::vector<Student> students;
     std::vector<db::Subject> subjects;
     std::vector<Card> cards;
-    std::vector<DashboardAttempt> attempts;
+    // The report's records as the command makes them: every text in the list's arena.
+    DashboardAttempts attempts;
+    const auto arena = attempts.texts();
+    auto in_arena = [&](const std::string& text) { return std::pmr::string(text, arena); };
     for (int i = 0; i < 400; ++i) {
         students.push_back({texts.next(), texts.next()});
         subjects.push_back({texts.next(), texts.next(), texts.flag()});
@@ -107,8 +116,10 @@ TEST(ReplyText, EveryRecordKindOverVariedRows) {
         }
         cards.push_back({texts.next(), texts.next(), texts.next(), std::move(choices), texts.next(),
                          texts.next()});
-        attempts.push_back({texts.integer(), texts.next(), texts.flag(), texts.next(), texts.next(),
-                            texts.maybe()});
+        std::optional<std::pmr::string> question;
+        if (auto text = texts.maybe()) question = in_arena(*text);
+        attempts.records().push_back({texts.integer(), in_arena(texts.next()), texts.flag(),
+                                      in_arena(texts.next()), in_arena(texts.next()), std::move(question)});
         expect_same_text(db::SettingsSummary{texts.flag(), texts.maybe(), texts.maybe()});
     }
     expect_same_text(students);
@@ -116,7 +127,7 @@ TEST(ReplyText, EveryRecordKindOverVariedRows) {
     expect_same_text(cards);
     expect_same_text(attempts);
     for (const auto& card : cards) expect_same_text(card);
-    for (const auto& attempt : attempts) expect_same_text(attempt);
+    for (const auto& attempt : attempts.records()) expect_same_text(attempt);
 }
 
 TEST(ReplyText, NullsBoundsAndEmptyLists) {
@@ -148,7 +159,7 @@ TEST(ReplyText, TextsThatAreNotValidUtf8GiveNoText) {
         EXPECT_FALSE(reply_text(std::string(bad)).has_value());
         EXPECT_THROW(general_text(std::string(bad)), shell::Json::exception);
         // One bad text anywhere spoils the whole reply.
-        std::vector<DashboardAttempt> attempts(3, DashboardAttempt{1, "c", true, "s", "t", std::string("q")});
+        std::vector<DashboardAttempt> attempts(3, DashboardAttempt{1, "c", true, "s", "t", std::pmr::string("q")});
         attempts[2].question = std::string("fine ") + bad;
         EXPECT_FALSE(reply_text(attempts).has_value());
         EXPECT_FALSE(reply_text(Card{"c", "q", "", std::vector<std::string>{"*a", bad}, "", ""}).has_value());

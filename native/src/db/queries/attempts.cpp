@@ -46,17 +46,21 @@ Result<void> insert_attempt(Connection& connection, const std::string& student_i
                    attempt_number, clock::local_timestamp_now());
 }
 
-Result<std::vector<DashboardAttemptRow>> load_dashboard_attempts(
+Result<DashboardAttemptRows> load_dashboard_attempts(
     Connection& connection, const std::string& student_id,
     const std::optional<std::string>& subject_id) {
     auto statement = prepare_bound(connection, sql::kReportAttempts, student_id, subject_id);
     if (!statement) return unexpected(std::move(statement).error());
-    std::vector<DashboardAttemptRow> attempts;
+    DashboardAttemptRows attempts;
+    const auto texts = attempts.texts();
     auto read = for_each_row(*statement, [&](const Statement& row) -> Result<void> {
-        DashboardAttemptRow attempt;
+        // Every text of the row is read into the list's arena (the question too: it is made
+        // present here and reset when the column is NULL).
+        DashboardAttemptRow attempt{0, std::pmr::string(texts), false, std::pmr::string(texts),
+                                    std::pmr::string(texts), std::pmr::string(texts)};
         auto done = read_columns(row, attempt.id, attempt.card_id, attempt.is_correct,
                                  attempt.submitted_answer, attempt.attempted_at, attempt.question);
-        if (done) attempts.push_back(std::move(attempt));
+        if (done) attempts.records().push_back(std::move(attempt));
         return done;
     });
     if (!read) return unexpected(std::move(read).error());

@@ -11,7 +11,7 @@ namespace lq::db {
 
 Result<void> insert_attempt(Connection& connection, const std::string& student_id,
                             const std::string& card_id, bool is_correct);
-Result<std::vector<DashboardAttemptRow>> load_dashboard_attempts(
+Result<DashboardAttemptRows> load_dashboard_attempts(
     Connection& connection, const std::string& student_id,
     const std::optional<std::string>& subject_id);
 
