@@ -30,14 +30,14 @@ public:
     std::vector<Record>& records() { return records_; }
     const std::vector<Record>& records() const { return records_; }
 
-    // The records made from these by `convert`, one for one and in order. Texts moved into the
-    // new records stay where they are: the new list takes the arena over. This list is left
-    // empty, as a moved-from list.
-    template <class To, class Convert>
-    ArenaList<To> convert(Convert convert) && {
+    // The records made from these by `make`, one for one and in order. Texts moved into the new
+    // records stay where they are: the new list takes the arena over. This list is left empty,
+    // as a moved-from list.
+    template <class To, class Make>
+    ArenaList<To> convert(Make make) && {
         ArenaList<To> converted(std::move(texts_));
         converted.records_.reserve(records_.size());
-        for (Record& record : records_) converted.records_.push_back(convert(std::move(record)));
+        for (Record& record : records_) converted.records_.push_back(make(std::move(record)));
         records_ = {};
         return converted;
     }
