@@ -97,21 +97,6 @@ static std::string_view text_view(sqlite3_stmt* stmt, int index) {
     return text != nullptr ? std::string_view(text, static_cast<std::size_t>(size)) : std::string_view();
 }
 
-static std::string read_text(sqlite3_stmt* stmt, int index) { return std::string(text_view(stmt, index)); }
-
-Result<std::string> Statement::column_text(int index) const {
-    auto type = checked_type(stmt_, index, SQLITE_TEXT, false);
-    if (!type) return unexpected(std::move(type).error());
-    return read_text(stmt_, index);
-}
-
-Result<std::optional<std::string>> Statement::column_optional_text(int index) const {
-    auto type = checked_type(stmt_, index, SQLITE_TEXT, true);
-    if (!type) return unexpected(std::move(type).error());
-    if (*type == SQLITE_NULL) return std::optional<std::string>();
-    return std::optional<std::string>(read_text(stmt_, index));
-}
-
 Result<std::string_view> Statement::column_text_view(int index) const {
     auto type = checked_type(stmt_, index, SQLITE_TEXT, false);
     if (!type) return unexpected(std::move(type).error());
@@ -123,6 +108,20 @@ Result<std::optional<std::string_view>> Statement::column_optional_text_view(int
     if (!type) return unexpected(std::move(type).error());
     if (*type == SQLITE_NULL) return std::optional<std::string_view>();
     return std::optional<std::string_view>(text_view(stmt_, index));
+}
+
+// The owning reads are copies of the views, with the same check.
+Result<std::string> Statement::column_text(int index) const {
+    auto view = column_text_view(index);
+    if (!view) return unexpected(std::move(view).error());
+    return std::string(*view);
+}
+
+Result<std::optional<std::string>> Statement::column_optional_text(int index) const {
+    auto view = column_optional_text_view(index);
+    if (!view) return unexpected(std::move(view).error());
+    if (!*view) return std::optional<std::string>();
+    return std::optional<std::string>(std::string(**view));
 }
 
 Result<std::int64_t> Statement::column_int64(int index) const {
