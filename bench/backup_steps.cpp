@@ -1,6 +1,5 @@
 // Where the time of export_data and import_data goes: each step the two commands take, timed
 // alone with the store's own functions, so that each can be held against its own limit.
-#include <sqlite3.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +15,7 @@
 #include "db/backup/backup_tables.h"
 #include "db/backup/backup_text.h"
 #include "db/connection.h"
+#include "direct_sql.h"
 #include "figures.h"
 #include "db/backup/backup_scan.h"
 
@@ -39,25 +39,9 @@ void print_step(const char* name, double seconds, double bytes) {
 void step_the_tables(db::Connection& connection) {
     std::int64_t checksum = 0;
     for (std::string_view sql : {db::sql::kExportStudents, db::sql::kExportSubjects, db::sql::kExportCards, db::sql::kExportAttempts}) {
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(connection.handle(), sql.data(), static_cast<int>(sql.size()), &statement,
-                               nullptr) != SQLITE_OK) {
-            sqlite3_finalize(statement);
-            throw BenchFailure(sqlite3_errmsg(connection.handle()));
-        }
-        const int columns = sqlite3_column_count(statement);
-        int rc = SQLITE_ROW;
-        while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-            for (int i = 0; i < columns; ++i) {
-                if (sqlite3_column_type(statement, i) == SQLITE_INTEGER) {
-                    checksum += sqlite3_column_int64(statement, i);
-                } else if (const unsigned char* value = sqlite3_column_text(statement, i)) {
-                    checksum += sqlite3_column_bytes(statement, i) + value[0];
-                }
-            }
-        }
-        sqlite3_finalize(statement);
-        if (rc != SQLITE_DONE) throw BenchFailure(sqlite3_errmsg(connection.handle()));
+        auto read = direct_read_all(connection.handle(), sql);
+        if (!read) throw BenchFailure(read.error());
+        checksum += *read;
     }
     if (checksum == 42) std::printf(" ");  // keeps the reads from being optimised away
 }

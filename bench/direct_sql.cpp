@@ -181,6 +181,12 @@ Expected<std::int64_t, std::string> direct_dashboard(sqlite3* db, const std::str
     return read_all(db, statement->get());
 }
 
+Expected<std::int64_t, std::string> direct_read_all(sqlite3* db, std::string_view sql) {
+    auto statement = prepare(db, sql);
+    if (!statement) return unexpected(statement.error());
+    return read_all(db, statement->get());
+}
+
 Expected<std::int64_t, std::string> direct_save_attempt(sqlite3* db, const std::string& student_id,
                                                         const std::string& card_id) {
     std::int64_t number = 1;

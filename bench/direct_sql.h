@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "common/expected.h"
 #include "db/backup/backup_document.h"
@@ -22,6 +23,8 @@ Expected<void, std::string> sqlite3_cli_dump(const std::string& db_path, const s
 // every column of every row. They return a checksum of what they read, so none of it is skipped.
 Expected<std::int64_t, std::string> direct_load_cards(sqlite3* db, const std::string& student_id);
 Expected<std::int64_t, std::string> direct_dashboard(sqlite3* db, const std::string& student_id);
+// Any query without parameters, stepped to its end with every column of every row read.
+Expected<std::int64_t, std::string> direct_read_all(sqlite3* db, std::string_view sql);
 Expected<std::int64_t, std::string> direct_save_attempt(sqlite3* db, const std::string& student_id,
                                                         const std::string& card_id);
 
