@@ -1,14 +1,15 @@
 // An export killed while it writes its new file (SIGKILL: nothing of the program runs any more)
 // leaves that hidden file beside the backup. The next export to the same path removes it, and
 // nothing else: only this user's regular files named exactly like that target's new files, in
-// its folder.
+// its folder, that no running export holds. The user's own files beside the backup, however
+// much they look like one, stay byte for byte, and so does the new file of an export that
+// another process is still writing.
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <set>
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/files/file_replacement.h"
 #include "db/connection.h"
 #include "db/queries/backup.h"
 #include "faults/fault_support.h"
@@ -27,14 +29,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A name of the export's new files for `target`: "." + target + "." + six letters or digits.
+constexpr const char* kMarker = ".larkhollow-export-";
+
+// A name of the export's new files for `target`: "." + target + the marker + eight lower-case
+// hex digits.
 bool is_new_file_name_of(const std::string& name, const std::string& target) {
-    const std::string stem = "." + target + ".";
-    if (name.size() != stem.size() + 6 || name.compare(0, stem.size(), stem) != 0) return false;
-    for (char c : name.substr(stem.size())) {
-        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
-    }
-    return true;
+    const std::string stem = "." + target + kMarker;
+    if (name.size() != stem.size() + 8 || name.compare(0, stem.size(), stem) != 0) return false;
+    return name.find_first_not_of("0123456789abcdef", stem.size()) == std::string::npos;
 }
 
 // Starts an export of `db_path` to `backup` in a child and kills it once its new file beside
@@ -92,33 +94,37 @@ TEST(KilledExport, NextExportToThePathRemovesItsLeftoverAndNothingElse) {
     ASSERT_TRUE(fs::exists(backups / leftover));
     EXPECT_EQ(read_bytes(backup.string()), "older backup");
 
-    // Files that are not that target's leftovers, and one more that is (an older one).
-    const std::set<std::string> kept = {
-        "backup.json",
-        ".backup.json.AbC12",      // one letter short
-        ".backup.json.AbC1234",    // one letter too many
-        ".backup.json.AbC-12",     // not only letters and digits
-        "backup.json.AbC123",      // no leading dot
-        ".other.json.AbC123",      // another target's
-        ".backup.json.Dir123",     // a folder
-        ".backup.json.Lnk123",     // a link (to a file that stays too)
-        ".backup.json.Fif123",     // a named pipe
-        "sub",                     // holds a leftover-like file of its own folder's target
+    // The user's own files, named as a user might (the old rule took any six letters or digits
+    // after the target's name for a leftover), and names near a leftover's that are not one.
+    const std::string stem = std::string(".backup.json") + kMarker;
+    const std::set<std::string> users_files = {
+        ".backup.json.backup", ".backup.json.OLD001", ".backup.json.v2copy", ".backup.json.AbC123",
+        "backup.json.AbC123",
+        stem + "1234567",    // one digit short
+        stem + "123456789",  // one digit too many
+        stem + "ABCDEF12",   // upper-case
+        stem + "12345g78",   // not a hex digit
+        ".other.json" + std::string(kMarker) + "12345678",  // another target's
         "pointed-at",
     };
-    for (const char* name : {".backup.json.AbC12", ".backup.json.AbC1234", ".backup.json.AbC-12",
-                             "backup.json.AbC123", ".other.json.AbC123", "pointed-at"}) {
-        write_bytes((backups / name).string(), "keep me");
+    for (const std::string& name : users_files) {
+        write_bytes((backups / name).string(), "the user's own: " + name);
     }
-    fs::create_directory(backups / ".backup.json.Dir123");
-    fs::create_symlink(backups / "pointed-at", backups / ".backup.json.Lnk123");
-    ASSERT_EQ(mkfifo((backups / ".backup.json.Fif123").c_str(), 0600), 0);
-    write_bytes((backups / "sub" / ".backup.json.AbC123").string(), "keep me");
-    write_bytes((backups / ".backup.json.Old123").string(), "an older leftover");
-    std::set<std::string> expected = kept;
+    // Leftover-like entries that are not regular files, and one in a folder of its own.
+    const std::set<std::string> others = {stem + "d1d1d1d1", stem + "11111111", stem + "f1f0f1f0", "sub"};
+    fs::create_directory(backups / (stem + "d1d1d1d1"));
+    fs::create_symlink(backups / "pointed-at", backups / (stem + "11111111"));
+    ASSERT_EQ(mkfifo((backups / (stem + "f1f0f1f0")).c_str(), 0600), 0);
+    write_bytes((backups / "sub" / (stem + "0a0a0a0a")).string(), "keep me");
+    // An older leftover of the same target: removed with the new one.
+    write_bytes((backups / (stem + "0123abcd")).string(), "an older leftover");
+
+    std::set<std::string> expected = {"backup.json"};
+    expected.insert(users_files.begin(), users_files.end());
+    expected.insert(others.begin(), others.end());
     if (geteuid() == 0) {
         // Another user's file of the same pattern (say, an export of theirs in progress).
-        const fs::path theirs = backups / ".backup.json.Usr123";
+        const fs::path theirs = backups / (stem + "99999999");
         write_bytes(theirs.string(), "someone else's");
         ASSERT_EQ(chown(theirs.c_str(), 65534, 65534), 0);
         expected.insert(theirs.filename());
@@ -129,8 +135,87 @@ TEST(KilledExport, NextExportToThePathRemovesItsLeftoverAndNothingElse) {
     EXPECT_EQ(reply, Json("Backup verified! Safe to restore. Includes 1 students, 1 subjects, "
                           "10001 cards, and 1 attempts."));
     EXPECT_EQ(names_in(backups), expected);
-    EXPECT_EQ(read_bytes((backups / "pointed-at").string()), "keep me");
-    EXPECT_EQ(read_bytes((backups / "sub" / ".backup.json.AbC123").string()), "keep me");
+    for (const std::string& name : users_files) {
+        EXPECT_EQ(read_bytes((backups / name).string()), "the user's own: " + name) << name;
+    }
+    EXPECT_EQ(read_bytes((backups / "sub" / (stem + "0a0a0a0a")).string()), "keep me");
+}
+
+// A child process that begins replacing `target` (as an export of another program would, for
+// another data folder), writes its new file and holds it, not yet moved into place, until
+// finish(), which moves it and answers whether that worked.
+class ExportInProgress {
+public:
+    explicit ExportInProgress(const fs::path& target) {
+        int started[2];
+        int go_on[2];
+        if (pipe(started) != 0 || pipe(go_on) != 0) {
+            ADD_FAILURE() << "pipe failed";
+            return;
+        }
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(started[0]);
+            close(go_on[1]);
+            auto file = files::FileReplacement::begin(target.string());
+            if (!file || !file->write_and_sync("the other export's backup")) _exit(3);
+            const std::string line = fs::path(file->pending_path()).filename().string() + "\n";
+            if (write(started[1], line.data(), line.size()) != static_cast<ssize_t>(line.size())) _exit(4);
+            char byte = 0;
+            if (read(go_on[0], &byte, 1) != 1) _exit(5);
+            _exit(file->commit() ? 0 : 6);
+        }
+        close(started[1]);
+        close(go_on[0]);
+        go_on_ = go_on[1];
+        char c = 0;
+        while (read(started[0], &c, 1) == 1 && c != '\n') pending_name_ += c;
+        close(started[0]);
+    }
+    ~ExportInProgress() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    ExportInProgress(const ExportInProgress&) = delete;
+    ExportInProgress& operator=(const ExportInProgress&) = delete;
+
+    const std::string& pending_name() const { return pending_name_; }
+
+    // Lets it move its file into place; its exit status (0 when that worked).
+    int finish() {
+        if (write(go_on_, "g", 1) != 1) return -1;
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int go_on_ = -1;
+    std::string pending_name_;
+};
+
+TEST(KilledExport, AnExportOfAnotherProcessStillWritingKeepsItsFile) {
+    TempFolder folder;
+    const std::string db_path = folder.file("larkhollow.db");
+    const fs::path backup = folder.path() / "backup.json";
+    TestClient client(db_path);
+    seed_small_data(client);
+
+    ExportInProgress other(backup);
+    ASSERT_TRUE(is_new_file_name_of(other.pending_name(), backup.filename())) << other.pending_name();
+    ASSERT_TRUE(fs::exists(folder.path() / other.pending_name()));
+
+    EXPECT_EQ(reply_text(client.call("export_data", {{"filePath", backup.string()}})),
+              "ok:Backup verified! Safe to restore. Includes 1 students, 1 subjects, 1 cards, and 1 "
+              "attempts.");
+    EXPECT_TRUE(fs::exists(folder.path() / other.pending_name())) << "the other export's file was removed";
+    EXPECT_EQ(other.finish(), 0);
+    EXPECT_EQ(read_bytes(backup.string()), "the other export's backup");
+    EXPECT_EQ(names_in(folder.path()), (std::set<std::string>{"backup.json", "larkhollow.db"}));
 }
 
 }  // namespace

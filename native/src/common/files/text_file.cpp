@@ -7,32 +7,19 @@
 #include <cerrno>
 #include <utility>
 
+#include "common/files/file_kind.h"
 #include "common/files/os_error.h"
 #include "common/files/unique_fd.h"
 #include "common/text/utf8_check.h"
 
 namespace lq::files {
-namespace {
-
-// Only a regular file is read. Opening anything else can wait without end (a named pipe with
-// nobody writing to it) or have effects of its own (a device), and reading it may never end.
-Expected<void, std::string> refuse_unless_regular(mode_t mode) {
-    if (S_ISREG(mode)) return {};
-    // Reading a folder fails with this error; it is named the same way without opening it.
-    if (S_ISDIR(mode)) return unexpected(os_error_text(EISDIR));
-    const char* kind = S_ISFIFO(mode)  ? "named pipe"
-                       : S_ISSOCK(mode) ? "socket"
-                       : S_ISCHR(mode)  ? "character device"
-                       : S_ISBLK(mode)  ? "block device"
-                                        : "special file";
-    return unexpected("not a regular file (" + std::string(kind) + ")");
-}
-
-}  // namespace
 
 Expected<void, std::string> read_utf8_file(const std::string& path, text::TextBuffer& content) {
     content.clear();
     if (path.find('\0') != std::string::npos) return unexpected(os_error_text(EINVAL));
+    // Only a regular file is read. Opening anything else can wait without end (a named pipe
+    // with nobody writing to it) or have effects of its own (a device), and reading it may
+    // never end.
     struct stat named {};
     if (::stat(path.c_str(), &named) != 0) return unexpected(os_error_text(errno));
     if (auto regular = refuse_unless_regular(named.st_mode); !regular) {
