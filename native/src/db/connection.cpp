@@ -11,7 +11,6 @@ namespace {
 constexpr int kOpenFlags =
     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
 static_assert(kOpenFlags == 0x8046);
-constexpr int kBusyTimeoutMs = 5000;
 
 Error engine_error(sqlite3* db, int code) {
     return Error{code, db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code)};

@@ -14,8 +14,11 @@ namespace lq::db {
 
 class Connection {
 public:
+    // How long a statement that finds the file locked by another process waits before failing.
+    static constexpr int kBusyTimeoutMs = 5000;
+
     // Opens with SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX
-    // (0x8046) and no VFS name, then turns on extended result codes, a 5000 ms busy timeout and
+    // (0x8046) and no VFS name, then turns on extended result codes, the busy timeout and
     // foreign-key enforcement, before any other statement runs.
     static Result<Connection> open(const std::string& path);
 

@@ -416,22 +416,25 @@ TEST_F(Backup, FailingBeginIsReportedAlone) {
     ASSERT_TRUE(db.connection().execute_batch("ROLLBACK;"));
 }
 
-TEST_F(Backup, CommitBlockedByAnotherConnectionLeavesNoTransactionOpen) {
+TEST_F(Backup, WriteBlockedByAnotherConnectionsReaderRollsBackAndLeavesNoTransactionOpen) {
     fill(db);
     const std::string before = snapshot(db.connection());
     const std::string path = files.file("empty.json");
     write_file(path, kEmptyDocument);
 
-    // Another connection holds a read lock, so the commit cannot take the file.
+    // Another connection holds a read lock, so the import cannot write to the file: once the
+    // busy timeout has run out, it rolls back before it ever comes to COMMIT.
     Connection other = lq::testing::open_or_fail(db.path());
     ASSERT_TRUE(other.execute_batch("BEGIN; SELECT count(*) FROM students;"));
-    sqlite3_busy_timeout(db.connection().handle(), 50);
 
     lq::testing::SqlTrace trace(db.connection());
     auto result = import_backup(db.connection(), path);
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error(), "database is locked");
-    EXPECT_THAT(trace.statements(), ::testing::Contains("COMMIT;"));
+    EXPECT_EQ(result.error(),
+              "Import failed and was safely rolled back. Your current data is untouched. Error: "
+              "database is locked");
+    EXPECT_THAT(trace.statements(), ::testing::Not(::testing::Contains("COMMIT;")));
+    EXPECT_EQ(trace.statements().back(), "ROLLBACK;");
     EXPECT_FALSE(db.connection().in_transaction());
     ASSERT_TRUE(other.execute_batch("COMMIT;"));
     EXPECT_EQ(snapshot(db.connection()), before);

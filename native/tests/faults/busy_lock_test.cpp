@@ -1,7 +1,9 @@
 // Another connection (as another process would) holds the database file locked: a command waits
-// about the busy timeout and answers the engine's text; an import whose COMMIT cannot complete
-// leaves no transaction open, and once the lock is gone the next command sees the old data; an
-// answer recorded while another process holds the file is refused and stored under no number.
+// about the busy timeout and answers the engine's text; an import behind another process's
+// reader (of any size) waits that long once, fails rolled back and leaves no transaction open,
+// and once the lock is gone the next command sees the old data, while an import whose reader
+// lets go in time goes through; an answer recorded while another process holds the file is
+// refused and stored under no number.
 #include <poll.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -12,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -41,11 +44,16 @@ private:
     sqlite3* db_ = nullptr;
 };
 
-// A child process that holds the database file with an exclusive lock (no other connection
-// may read or write it) from its construction until release().
+constexpr const char* kExclusive = "BEGIN EXCLUSIVE;";
+// A reader's open transaction: its shared lock lets others write into their own transactions,
+// but keeps them from writing to the file, which COMMIT (and a spill of the page cache) must.
+constexpr const char* kReading = "BEGIN; SELECT count(*) FROM students;";
+
+// A child process that holds the database file locked by `begin` (by default an exclusive lock:
+// no other connection may read or write it) from its construction until release().
 class LockHoldingProcess {
 public:
-    explicit LockHoldingProcess(const std::string& path) {
+    explicit LockHoldingProcess(const std::string& path, const char* begin = kExclusive) {
         int held[2];
         int release[2];
         if (pipe(held) != 0 || pipe(release) != 0) {
@@ -58,7 +66,7 @@ public:
             close(release[1]);
             sqlite3* db = nullptr;
             if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
-                sqlite3_exec(db, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr) != SQLITE_OK) {
+                sqlite3_exec(db, begin, nullptr, nullptr, nullptr) != SQLITE_OK) {
                 _exit(3);
             }
             if (write(held[1], "H", 1) != 1) _exit(4);
@@ -125,32 +133,99 @@ TEST(LockedDatabase, CommandWaitsForTheBusyTimeoutAndAnswersTheEngineText) {
     EXPECT_EQ(client.must("get_students"), students);
 }
 
-TEST(LockedDatabase, ImportWhoseCommitFailsLeavesNoTransactionOpen) {
+// Adds `cards` cards of 900 characters each to `student`: about 1 MB of backup per thousand.
+void add_bulk_cards(TestClient& client, const std::string& student, int cards) {
+    if (cards <= 0) return;
+    EXPECT_EQ(client.query("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                           std::to_string(cards) +
+                           ") INSERT INTO cards (id, type, question, accepted_answers, student_id) "
+                           "SELECT 'bulk-' || i, 'text', printf('%.900c', 'q'), '[\"a\"]', '" +
+                           student + "' FROM n"),
+              "");
+}
+
+TEST(LockedDatabase, ImportBehindAnotherProcessesReaderFailsOnceRolledBackAndChangesNothing) {
+    const struct {
+        const char* what;
+        int bulk_cards;
+    } cases[] = {
+        {"a few rows, which fit in the page cache", 0},
+        {"about 10 MB, which spill the page cache again and again", 10000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        const std::string db_path = folder.file("larkhollow.db");
+        const std::string backup = folder.file("backup.json");
+        std::string student;
+        std::string before;
+        std::string backed_up_cards;
+        {
+            TestClient client(db_path);
+            student = seed_small_data(client);
+            add_bulk_cards(client, student, c.bulk_cards);
+            client.must("export_data", {{"filePath", backup}});
+            backed_up_cards = client.query("SELECT count(*) FROM cards");
+            // The backup holds the seeded rows; the database gets one more card on top of them.
+            client.must("create_card", {{"studentId", student}, {"question", "Extra?"}, {"answer", "yes"}});
+            before = table_snapshot(client);
+        }
+
+        LockHoldingProcess reader(db_path, kReading);
+        ASSERT_TRUE(reader.held());
+        // In a child of its own, so that an import that waits without end is stopped at the
+        // deadline instead of holding up the suite.
+        ChildOutcome outcome = run_in_child(
+            [&] {
+                TestClient client(db_path);
+                const auto start = std::chrono::steady_clock::now();
+                const std::string reply = reply_text(client.call("import_data", {{"filePath", backup}}));
+                const bool waited = seconds_since(start) >= 4.0;
+                return reply + (waited ? "" : " (answered before the busy timeout)") +
+                       (client.in_transaction() ? " (a transaction was left open)" : "");
+            },
+            std::chrono::seconds(90));
+        EXPECT_EQ(outcome.text_or_failure(),
+                  "err:Import failed and was safely rolled back. Your current data is untouched. "
+                  "Error: database is locked");
+
+        reader.release();
+        TestClient client(db_path);
+        EXPECT_EQ(table_snapshot(client), before);
+        EXPECT_FALSE(client.in_transaction());
+        client.must("save_attempt", {{"studentId", student},
+                                     {"cardId", client.query("SELECT id FROM cards LIMIT 1")},
+                                     {"isCorrect", false}});
+        EXPECT_EQ(client.query("SELECT count(*) FROM attempts"), "2");
+        // With the reader gone the same file imports.
+        EXPECT_EQ(reply_text(client.call("import_data", {{"filePath", backup}})),
+                  "ok:Import successful! Added 1 students, 1 subjects, " + backed_up_cards +
+                      " cards, and 1 attempts.");
+    }
+}
+
+TEST(LockedDatabase, ImportWhoseReaderLetsGoWithinTheBusyTimeoutGoesThrough) {
     TempFolder folder;
-    std::string db_path = folder.file("larkhollow.db");
-    std::string backup = folder.file("backup.json");
+    const std::string db_path = folder.file("larkhollow.db");
+    const std::string backup = folder.file("backup.json");
     TestClient client(db_path);
-    std::string student = seed_small_data(client);
+    const std::string student = seed_small_data(client);
+    add_bulk_cards(client, student, 3000);
     client.must("export_data", {{"filePath", backup}});
-    // The backup holds the seeded rows; the database gets one more card on top of them.
-    client.must("create_card", {{"studentId", student}, {"question", "Extra?"}, {"answer", "yes"}});
-    std::string before = table_snapshot(client);
+    const std::string cards = client.query("SELECT count(*) FROM cards");
 
-    // A reader's open transaction keeps its shared lock: the import can write into its own
-    // transaction, but its COMMIT cannot take the exclusive lock.
-    OtherConnection other(db_path);
-    other.run("BEGIN; SELECT count(*) FROM students;");
+    // The reader lets go a second after the import has begun; the import's wait outlasts it.
+    LockHoldingProcess reader(db_path, kReading);
+    ASSERT_TRUE(reader.held());
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        reader.release();
+    });
     Reply reply = client.call("import_data", {{"filePath", backup}});
-    EXPECT_FALSE(reply.ok);
-    EXPECT_EQ(reply.value, Json("database is locked"));
+    release.join();
+    EXPECT_EQ(reply_text(reply),
+              "ok:Import successful! Added 1 students, 1 subjects, " + cards + " cards, and 1 attempts.");
     EXPECT_FALSE(client.in_transaction());
-
-    other.run("COMMIT;");
-    EXPECT_EQ(table_snapshot(client), before);
-    client.must("save_attempt", {{"studentId", student},
-                                 {"cardId", client.query("SELECT id FROM cards LIMIT 1")},
-                                 {"isCorrect", false}});
-    EXPECT_EQ(client.query("SELECT count(*) FROM attempts"), "2");
 }
 
 TEST(LockedDatabase, AnswerRecordedWhileAnotherProcessHoldsTheFileIsRefusedAndNotNumberedAnew) {

@@ -69,16 +69,10 @@ Result<void> run_and_reset(Statement& statement) {
     return statement.reset_and_clear_bindings();
 }
 
-template <class Row>
-Result<void> insert_one(Connection& connection, std::optional<Statement>& statement,
-                        std::string_view sql, const Row& row) {
-    if (!statement) {
-        auto prepared = connection.prepare(sql);
-        if (!prepared) return unexpected(std::move(prepared).error());
-        statement.emplace(std::move(prepared).value());
-    }
-    if (auto bound = bind_row(*statement, row); !bound) return bound;
-    return run_and_reset(*statement);
+// Fails with the refusal once `watch` has seen a lock of the file refused.
+Result<void> unless_refused(const LockRefusalWatch* watch) {
+    if (watch != nullptr && watch->refused()) return unexpected(LockRefusalWatch::refusal());
+    return {};
 }
 
 template <class Row>
@@ -101,33 +95,48 @@ Result<AppBackup> read_backup_tables(Connection& connection) {
     return backup;
 }
 
+template <class Row>
+Result<void> BackupRowInserter::insert_one(std::optional<Statement>& statement, std::string_view sql,
+                                           const Row& row) {
+    if (!statement) {
+        auto prepared = connection_.prepare(sql);
+        if (!prepared) return unexpected(std::move(prepared).error());
+        statement.emplace(std::move(prepared).value());
+    }
+    if (auto bound = bind_row(*statement, row); !bound) return bound;
+    if (auto done = run_and_reset(*statement); !done) return done;
+    return unless_refused(watch_);
+}
+
 Result<void> BackupRowInserter::insert(const ExportStudent& row) {
-    return insert_one(connection_, students_, sql::kImportStudent, row);
+    return insert_one(students_, sql::kImportStudent, row);
 }
 
 Result<void> BackupRowInserter::insert(const ExportSubject& row) {
-    return insert_one(connection_, subjects_, sql::kImportSubject, row);
+    return insert_one(subjects_, sql::kImportSubject, row);
 }
 
 Result<void> BackupRowInserter::insert(const ExportCard& row) {
-    return insert_one(connection_, cards_, sql::kImportCard, row);
+    return insert_one(cards_, sql::kImportCard, row);
 }
 
 Result<void> BackupRowInserter::insert(const ExportAttempt& row) {
-    return insert_one(connection_, attempts_, sql::kImportAttempt, row);
+    return insert_one(attempts_, sql::kImportAttempt, row);
 }
 
-Result<void> empty_backup_tables(Connection& connection) {
+Result<void> empty_backup_tables(Connection& connection, const LockRefusalWatch* watch) {
     for (std::string_view statement : sql::kEmptyBackupTables) {
         auto emptied = execute(connection, statement);
+        if (emptied) emptied = unless_refused(watch);
         if (!emptied) return emptied;
     }
     return {};
 }
 
-Result<void> replace_backup_tables(Connection& connection, const AppBackup& backup) {
-    if (auto emptied = empty_backup_tables(connection); !emptied) return emptied;
-    BackupRowInserter inserter(connection);
+Result<void> replace_backup_tables(Connection& connection, const AppBackup& backup,
+                                   const LockRefusalWatch* watch) {
+    if (auto emptied = empty_backup_tables(connection, watch); !emptied) return emptied;
+    BackupRowInserter inserter(connection, watch);
     Result<void> done = insert_all(inserter, backup.students);
     if (done) done = insert_all(inserter, backup.subjects);
     if (done) done = insert_all(inserter, backup.cards);

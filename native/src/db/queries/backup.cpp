@@ -16,6 +16,7 @@
 #include "db/backup/backup_scan.h"
 #include "db/backup/backup_tables.h"
 #include "db/backup/backup_text.h"
+#include "db/lock_refusal_watch.h"
 #include "db/transaction.h"
 
 namespace lq::db {
@@ -92,11 +93,12 @@ Expected<std::string, std::string> export_steps(Connection& connection, const st
 // Replaces the four tables with the rows of `text`, a document that scan_backup has accepted
 // and that lists them in table order: each row is decoded again and inserted at once, so that
 // only one row is held beside the text. The error is the failing statement's message.
-Expected<void, std::string> insert_as_decoded(Connection& connection, std::string_view text) {
-    if (auto emptied = empty_backup_tables(connection); !emptied) {
+Expected<void, std::string> insert_as_decoded(Connection& connection, std::string_view text,
+                                              const LockRefusalWatch& watch) {
+    if (auto emptied = empty_backup_tables(connection, &watch); !emptied) {
         return unexpected(std::move(emptied).error().message);
     }
-    BackupRowInserter inserter(connection);
+    BackupRowInserter inserter(connection, &watch);
     std::optional<Error> failure;
     auto insert = [&](const auto& row) {
         auto done = inserter.insert(row);
@@ -116,10 +118,11 @@ Expected<void, std::string> insert_as_decoded(Connection& connection, std::strin
 
 // The same for a document whose lists come in another order: the rows are decoded first, then
 // inserted table by table.
-Expected<void, std::string> insert_whole_document(Connection& connection, std::string_view text) {
+Expected<void, std::string> insert_whole_document(Connection& connection, std::string_view text,
+                                                  const LockRefusalWatch& watch) {
     auto document = parse_backup(text);
     if (!document) return unexpected(document.error().text());
-    if (auto replaced = replace_backup_tables(connection, *document); !replaced) {
+    if (auto replaced = replace_backup_tables(connection, *document, &watch); !replaced) {
         return unexpected(std::move(replaced).error().message);
     }
     return {};
@@ -135,13 +138,23 @@ Expected<std::string, std::string> import_steps(Connection& connection, const st
     if (!checked) return unexpected("Invalid backup file format: " + checked.error().text());
     const RowCounts added = counts_of(*checked);
 
+    // Another process that holds the file (a reader's open transaction is enough) keeps the
+    // import from writing to it: the import then fails once, at the first lock refused after the
+    // busy timeout, instead of waiting that long again at every spill of the page cache.
+    LockRefusalWatch watch(connection);
     auto transaction = Transaction::begin(connection);
     if (!transaction) return unexpected(std::move(transaction).error().message);
     try {
-        auto replaced = checked->lists_in_table_order ? insert_as_decoded(connection, text.view())
-                                                      : insert_whole_document(connection, text.view());
+        auto replaced = checked->lists_in_table_order
+                            ? insert_as_decoded(connection, text.view(), watch)
+                            : insert_whole_document(connection, text.view(), watch);
         text.release();
         if (!replaced) return rolled_back(*transaction, replaced.error());
+        // Written before COMMIT, under the transaction: should the file's exclusive lock be
+        // refused, the import is rolled back like any other failing step, the data untouched.
+        if (auto written = watch.write_changed_pages(); !written) {
+            return rolled_back(*transaction, written.error().message);
+        }
 
         // Made before COMMIT, so that nothing is left to fail once the data is replaced.
         std::string added_text = with_counts("Import successful! Added ", added);
