@@ -31,11 +31,26 @@ class DataHome:
         shutil.rmtree(self.path, ignore_errors=True)
 
 
-class Program:
-    """The program under test, started in the background."""
+NOBODY = 65534
 
-    def __init__(self, binary, env):
-        self.process = subprocess.Popen([binary], env=env, stdin=subprocess.DEVNULL,
+
+def hand_to_nobody(home):
+    """Makes `home` (a DataHome) the user nobody's, for a program started as that user."""
+    os.chmod(home.path, 0o755)
+    os.chown(home.path, NOBODY, NOBODY)
+
+
+class Program:
+    """The program under test, started in the background; as the user nobody when `as_nobody`
+    (which needs root), with its home in the data home."""
+
+    def __init__(self, binary, env, as_nobody=False):
+        command = [binary]
+        if as_nobody:
+            command = ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups", binary]
+            env = dict(env)
+            env["HOME"] = env["XDG_DATA_HOME"]
+        self.process = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
 
     def alive(self):

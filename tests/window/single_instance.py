@@ -1,5 +1,7 @@
 """One running program per data folder: a second start hands over to the running one without
-touching the database, and a kill -9 of the running one leaves the folder free.
+touching the database, and a kill -9 of the running one leaves the folder free. That holds
+when the lock file cannot be used or the data folder is read-only; a data folder where no lock
+can be taken at all stops the start.
 
 Registered in run_tests.py's TESTS; each test takes the shared context `ctx`.
 """
@@ -91,22 +93,29 @@ class Folder:
             app.stop()
         self.home.remove()
 
-    def start(self):
-        app = program.Program(self.ctx["app"], self.home.env(self.ctx["env"]))
+    def start(self, as_nobody=False):
+        app = program.Program(self.ctx["app"], self.home.env(self.ctx["env"]), as_nobody=as_nobody)
         self.apps.append(app)
         return app
 
-    def start_running(self):
+    def start_running(self, as_nobody=False):
         """Starts the program and waits until its window is up and its database is ready."""
-        app = self.start()
+        app = self.start(as_nobody)
         return app, wait_until_running(app, self.home)
 
 
-def wait_until_running(app, home):
+def wait_until_up(app, home):
+    """Waits until the program's window is up and its database is ready; returns the window."""
     window = x11.find_window(TITLE, timeout=60, alive=app.alive)
     check(window, f"no window titled {TITLE!r} (exit status {app.process.poll()})")
     check(x11.wait_until(lambda: os.path.exists(home.database) and schema_version(home.database) == 2, timeout=60),
           "the database did not reach schema version 2")
+    return window
+
+
+def wait_until_running(app, home):
+    """As wait_until_up, and the program has noted its window in the lock file."""
+    window = wait_until_up(app, home)
     check(x11.wait_until(lambda: "window x11" in read_note(home), timeout=30),
           f"the running program left no note of its window: {read_note(home)!r}")
     return window
@@ -194,9 +203,92 @@ def test_start_while_the_running_program_closes_waits_for_it_and_then_opens(ctx)
         check(wait_until_running(second, folder.home), "the second start did not open")
 
 
+def expect_hand_over_in_a_message(folder, first, window, as_nobody=False):
+    """A second start, where the running program could note no window, says in a message that
+    the program is running and ends once it is dismissed, leaving the database files alone."""
+    before = database_files(folder.home)
+    second = folder.start(as_nobody)
+    found = x11.wait_until(lambda: windows_of(second.process.pid) or not second.alive(), timeout=60)
+    check(second.alive() and found, f"the second start showed no message (exit status {second.process.poll()}, "
+                                    f"{second.wait(10)[1] if not second.alive() else ''!r})")
+    check(x11.window_name(found[-1]) == TITLE, f"the message's title is {x11.window_name(found[-1])!r}")
+    x11.key(found[-1], "Return")
+    expect_hand_over(second, "said so in a message")
+    check(database_files(folder.home) == before, "the second start changed the database files")
+    check(first.alive() and window in windows_of(first.process.pid),
+          f"the running program's window is gone (running: {first.alive()})")
+
+
+def node_kind(path):
+    if os.path.islink(path):
+        return "link"
+    return "folder" if os.path.isdir(path) else "file" if os.path.exists(path) else "nothing"
+
+
+def test_a_lock_file_that_cannot_be_used_still_keeps_a_second_start_off(ctx):
+    for kind, make in [("folder", os.mkdir), ("link", lambda path: os.symlink(path + ".gone", path))]:
+        with Folder(ctx) as folder:
+            os.makedirs(folder.home.app_dir)
+            make(lock_file(folder.home))
+            first = folder.start()
+            window = wait_until_up(first, folder.home)
+            expect_hand_over_in_a_message(folder, first, window)
+            check(node_kind(lock_file(folder.home)) == kind,
+                  f"the lock file, a {kind}, is now a {node_kind(lock_file(folder.home))}")
+
+
+def running_as_root():
+    if os.geteuid() != 0:
+        print("     (not run as root: it takes another user, for whom the folder is closed)", flush=True)
+        return False
+    return True
+
+
+def test_a_read_only_data_folder_keeps_a_second_start_off(ctx):
+    if not running_as_root():
+        return
+    with Folder(ctx) as folder:
+        program.hand_to_nobody(folder.home)
+        first, _ = folder.start_running(as_nobody=True)
+        first.stop()
+        os.remove(lock_file(folder.home))
+        os.chmod(folder.home.app_dir, 0o555)
+        first = folder.start(as_nobody=True)
+        window = wait_until_up(first, folder.home)
+        expect_hand_over_in_a_message(folder, first, window, as_nobody=True)
+        check(not os.path.exists(lock_file(folder.home)), "a lock file appeared in the read-only folder")
+        os.chmod(folder.home.app_dir, 0o755)
+
+
+def test_a_data_folder_where_no_lock_can_be_taken_stops_the_start(ctx):
+    if not running_as_root():
+        return
+    with Folder(ctx) as folder:
+        program.hand_to_nobody(folder.home)
+        first, _ = folder.start_running(as_nobody=True)
+        first.stop()
+        os.remove(lock_file(folder.home))
+        # The database may still be opened by its name, but the folder can be neither read (to
+        # lock it) nor written (to make a lock file).
+        os.chown(folder.home.app_dir, 0, 0)
+        os.chmod(folder.home.app_dir, 0o111)
+        before = database_files(folder.home)
+        app = folder.start(as_nobody=True)
+        status, err = app.wait(60)
+        check(status is not None and status != 0, f"the start did not stop with a failure: {status}, {err!r}")
+        lines = [line for line in err.splitlines()
+                 if line.startswith("error while running the application: Failed to lock app data dir: ")]
+        check(len(lines) == 1 and "can be locked" in lines[0], f"expected one line saying why, got {err!r}")
+        check(database_files(folder.home) == before, "the stopped start changed the database files")
+        os.chmod(folder.home.app_dir, 0o755)
+
+
 TESTS = [
     test_second_start_brings_the_running_window_forward_and_leaves_the_database,
     test_second_start_that_cannot_bring_the_window_forward_says_so,
     test_after_kill_nine_of_the_running_program_a_new_start_works,
     test_start_while_the_running_program_closes_waits_for_it_and_then_opens,
+    test_a_lock_file_that_cannot_be_used_still_keeps_a_second_start_off,
+    test_a_read_only_data_folder_keeps_a_second_start_off,
+    test_a_data_folder_where_no_lock_can_be_taken_stops_the_start,
 ]

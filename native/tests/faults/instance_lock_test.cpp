@@ -1,15 +1,22 @@
 // The one-instance lock of a data folder, between real processes: a second taker is refused
 // while the holder lives, a kill -9 of the holder frees it at once (helper processes that the
 // holder started and that live on do not keep it), a taker that may wait gets it once the
-// holder ends, and the holder's note reaches the other process.
+// holder ends, and the holder's note reaches the other process. A lock file that cannot be used
+// (a folder, a dangling link, another user's file, a read-only data folder) still leaves one
+// holder at a time; where nothing at all can be locked, the taker is told so.
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <functional>
+#include <iostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -20,13 +27,22 @@
 namespace lq::faults {
 namespace {
 
+namespace fs = std::filesystem;
 using shell::InstanceLock;
 
-// A child process that takes the folder's lock, writes `note`, optionally starts a helper
-// process of its own (`sleep`, which outlives it), says so and then waits to be killed.
+// Runs as user `uid` from here on (when it is not -1), with no supplementary groups.
+bool become(int uid) {
+    if (uid < 0) return true;
+    return setgroups(0, nullptr) == 0 && setgid(static_cast<gid_t>(uid)) == 0 &&
+           setuid(static_cast<uid_t>(uid)) == 0;
+}
+
+// A child process that takes the folder's lock (as user `uid`, when it is not -1), writes
+// `note` (unless it is empty), optionally starts a helper process of its own (`sleep`, which
+// outlives it), says so and then waits to be killed.
 class LockHolder {
 public:
-    LockHolder(const std::string& folder, const std::string& note, bool start_helper) {
+    LockHolder(const std::string& folder, const std::string& note, bool start_helper, int uid = -1) {
         int ready[2];
         if (pipe(ready) != 0) {
             ADD_FAILURE() << "pipe failed";
@@ -35,8 +51,9 @@ public:
         pid_ = fork();
         if (pid_ == 0) {
             close(ready[0]);
+            if (!become(uid)) _exit(6);
             auto lock = InstanceLock::acquire(folder);
-            if (!lock || !lock->write_note(note)) _exit(3);
+            if (!lock || (!note.empty() && !lock->write_note(note))) _exit(3);
             pid_t helper = 0;
             if (start_helper) {
                 // The helper's copy of this pipe closes when it has started its program; until
@@ -166,6 +183,99 @@ TEST(InstanceLockBetweenProcesses, TakerThatMayWaitGetsItOnceTheHolderEnds) {
     close(lines[0]);
     kill(taker, SIGKILL);
     waitpid(taker, nullptr, 0);
+}
+
+// One try, in a child process running as `uid` (when it is not -1): "taken", "held elsewhere",
+// or "impossible: " and the cause.
+std::string try_to_take(const fs::path& folder, int uid) {
+    return run_in_child([&] {
+               if (!become(uid)) return std::string("could not become user ") + std::to_string(uid);
+               auto lock = InstanceLock::acquire(folder);
+               if (lock) return std::string("taken");
+               if (lock.error().held_elsewhere) return std::string("held elsewhere");
+               return "impossible: " + lock.error().cause;
+           })
+        .text_or_failure();
+}
+
+// The kind of the node at `path`, without following a link.
+std::string kind_of(const fs::path& path) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0) return "nothing";
+    return S_ISDIR(info.st_mode) ? "folder" : S_ISLNK(info.st_mode) ? "link" : S_ISFIFO(info.st_mode) ? "pipe"
+                                                                   : "file";
+}
+
+TEST(InstanceLockBetweenProcesses, UnusableLockFileOrReadOnlyFolderStillLeavesOneHolderAtATime) {
+    constexpr int kNobody = 65534;
+    const bool root = geteuid() == 0;
+    struct Case {
+        const char* what;
+        bool needs_root;  // to run the takers as another user, for whom the folder is closed
+        std::function<void(const fs::path& data)> prepare;
+    };
+    const Case cases[] = {
+        {"the lock file is a folder", false, [](const fs::path& data) { fs::create_directory(data / "instance.lock"); }},
+        {"the lock file is a dangling link", false,
+         [](const fs::path& data) { fs::create_symlink(data / "gone", data / "instance.lock"); }},
+        {"the lock file is a named pipe", false,
+         [](const fs::path& data) { ASSERT_EQ(mkfifo((data / "instance.lock").c_str(), 0600), 0); }},
+        {"the lock file is another user's, closed to this one", true,
+         [](const fs::path& data) {
+             write_bytes((data / "instance.lock").string(), "not yours");
+             ASSERT_EQ(chmod((data / "instance.lock").c_str(), 0600), 0);
+             ASSERT_EQ(chown(data.c_str(), kNobody, kNobody), 0);
+         }},
+        {"the data folder is read-only and has no lock file", true,
+         [](const fs::path& data) { ASSERT_EQ(chmod(data.c_str(), 0555), 0); }},
+        {"the data folder is read-only and its lock file read-only", true,
+         [](const fs::path& data) {
+             write_bytes((data / "instance.lock").string(), "");
+             ASSERT_EQ(chmod((data / "instance.lock").c_str(), 0644), 0);
+             ASSERT_EQ(chmod(data.c_str(), 0555), 0);
+         }},
+        {"the data folder cannot be listed, only written", true,
+         [](const fs::path& data) { ASSERT_EQ(chmod(data.c_str(), 0333), 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needs_root && !root) {
+            std::cout << "not run as root: \"" << c.what << "\" is left out\n";
+            continue;
+        }
+        const int uid = c.needs_root ? kNobody : -1;
+        TempFolder scratch;
+        ASSERT_EQ(chmod(scratch.path().c_str(), 0711), 0);
+        const fs::path data = scratch.path() / "data";
+        fs::create_directory(data);
+        c.prepare(data);
+        const std::string lock_file_kind = kind_of(data / "instance.lock");
+
+        {
+            LockHolder holder(data.string(), "", false, uid);
+            ASSERT_TRUE(holder.holding());
+            EXPECT_EQ(try_to_take(data, uid), "held elsewhere");
+            holder.kill_now();
+        }
+        EXPECT_EQ(try_to_take(data, uid), "taken");
+        if (lock_file_kind != "nothing") EXPECT_EQ(kind_of(data / "instance.lock"), lock_file_kind);
+        chmod(data.c_str(), 0755);
+    }
+}
+
+TEST(InstanceLockBetweenProcesses, FolderWhereNothingCanBeLockedIsRefusedAsSuch) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to close the folder to another user";
+    TempFolder scratch;
+    ASSERT_EQ(chmod(scratch.path().c_str(), 0711), 0);
+    const fs::path data = scratch.path() / "data";
+    fs::create_directory(data);
+    // Its files may be opened by name (the database would open), but the folder can be neither
+    // read (to lock it) nor written (to make a lock file).
+    ASSERT_EQ(chmod(data.c_str(), 0111), 0);
+    const std::string outcome = try_to_take(data, 65534);
+    EXPECT_EQ(outcome, "impossible: neither the folder " + data.string() + " (Permission denied) nor " +
+                           (data / "instance.lock").string() + " (Permission denied) can be locked");
+    chmod(data.c_str(), 0755);
 }
 
 }  // namespace

@@ -10,8 +10,12 @@
 #include <thread>
 #include <utility>
 
+#include "common/files/write_all.h"
+
 namespace lq::shell {
 namespace {
+
+using files::UniqueFd;
 
 constexpr std::size_t kMaxNoteSize = 1024;
 constexpr auto kRetryInterval = std::chrono::milliseconds(25);
@@ -25,6 +29,48 @@ std::string lock_file_of(const std::filesystem::path& folder) {
     return (folder / kInstanceLockFileName).string();
 }
 
+// The lock file, opened for reading and writing (made when missing) where that is allowed, else
+// for reading only. Never follows a link; anything but a regular file is not opened at all.
+// Close-on-exec: the lock belongs to this process alone, not to the helper processes it starts
+// (which might outlive it for a moment). Only its owner may open a lock file this makes.
+struct LockFile {
+    UniqueFd fd;
+    bool writable = false;
+    std::string failure;  // why there is none, when there is none
+};
+
+LockFile open_lock_file(const std::string& path) {
+    constexpr int kFlags = O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+    LockFile file;
+    file.fd = UniqueFd(::open(path.c_str(), O_RDWR | O_CREAT | kFlags, 0600));
+    file.writable = file.fd.valid();
+    if (!file.fd.valid()) {
+        file.failure = error_text(errno);
+        file.fd = UniqueFd(::open(path.c_str(), O_RDONLY | kFlags));
+    }
+    struct stat info {};
+    if (file.fd.valid() && (::fstat(file.fd.get(), &info) != 0 || !S_ISREG(info.st_mode))) {
+        file.fd = UniqueFd();
+        file.writable = false;
+        file.failure = "not a regular file";
+    }
+    return file;
+}
+
+enum class Take { locked, held_elsewhere, impossible };
+
+// One try at an exclusive lock of `fd`; `failure` says why it is impossible.
+Take try_lock(const UniqueFd& fd, std::string& failure) {
+    if (!fd.valid()) return Take::impossible;
+    while (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        if (errno == EWOULDBLOCK) return Take::held_elsewhere;
+        failure = error_text(errno);
+        return Take::impossible;
+    }
+    return Take::locked;
+}
+
 }  // namespace
 
 Expected<InstanceLock, InstanceLock::Refusal> InstanceLock::acquire(
@@ -34,64 +80,50 @@ Expected<InstanceLock, InstanceLock::Refusal> InstanceLock::acquire(
 
 Expected<InstanceLock, InstanceLock::Refusal> InstanceLock::acquire_before(
     const std::filesystem::path& folder, std::chrono::steady_clock::time_point deadline) {
-    const std::string path = lock_file_of(folder);
-    // Close-on-exec: the lock belongs to this process alone, not to the helper processes it
-    // starts (which might outlive it for a moment). Only its owner may open it.
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC,
-                          0600);
-    if (fd < 0) return unexpected(Refusal{false, path + ": " + error_text(errno)});
-    InstanceLock lock(fd);
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) return unexpected(Refusal{false, path + ": " + error_text(errno)});
-    if (!S_ISREG(info.st_mode)) return unexpected(Refusal{false, path + ": not a regular file"});
-    // The file stays open while this waits, so the wait shows among the process's open files.
-    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EINTR) continue;
-        if (errno != EWOULDBLOCK) return unexpected(Refusal{false, path + ": " + error_text(errno)});
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return unexpected(Refusal{true, path + " is locked by another process"});
+    const std::string file_path = lock_file_of(folder);
+    std::string folder_failure;
+    UniqueFd folder_fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOCTTY | O_CLOEXEC));
+    if (!folder_fd.valid()) folder_failure = error_text(errno);
+    LockFile file = open_lock_file(file_path);
+
+    // Both stay open while this waits, so the wait shows among the process's open files.
+    for (;;) {
+        const Take on_folder = try_lock(folder_fd, folder_failure);
+        const Take on_file = try_lock(file.fd, file.failure);
+        if (on_folder == Take::held_elsewhere || on_file == Take::held_elsewhere) {
+            // Let go of the one that was taken, so that the holder's successor can take both.
+            if (on_folder == Take::locked) ::flock(folder_fd.get(), LOCK_UN);
+            if (on_file == Take::locked) ::flock(file.fd.get(), LOCK_UN);
+            if (std::chrono::steady_clock::now() >= deadline) {
+                return unexpected(Refusal{true, folder.string() + " is locked by another process"});
+            }
+            std::this_thread::sleep_for(kRetryInterval);
+            continue;
         }
-        std::this_thread::sleep_for(kRetryInterval);
+        if (on_folder == Take::impossible && on_file == Take::impossible) {
+            return unexpected(Refusal{false, "neither the folder " + folder.string() + " (" + folder_failure +
+                                                 ") nor " + file_path + " (" + file.failure +
+                                                 ") can be locked"});
+        }
+        if (on_folder == Take::impossible) folder_fd = UniqueFd();
+        if (on_file == Take::impossible) file.fd = UniqueFd();
+        return InstanceLock(std::move(folder_fd), std::move(file.fd), file.writable && file.fd.valid());
     }
-    return lock;
 }
 
 std::string InstanceLock::read_note(const std::filesystem::path& folder) {
-    const int fd = ::open(lock_file_of(folder).c_str(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return {};
+    UniqueFd fd(::open(lock_file_of(folder).c_str(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.valid()) return {};
     std::string note(kMaxNoteSize, '\0');
-    const ssize_t got = ::pread(fd, note.data(), note.size(), 0);
-    ::close(fd);
+    const ssize_t got = ::pread(fd.get(), note.data(), note.size(), 0);
     note.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
     return note;
 }
 
-InstanceLock::InstanceLock(InstanceLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-
-InstanceLock& InstanceLock::operator=(InstanceLock&& other) noexcept {
-    if (this != &other) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-}
-
-InstanceLock::~InstanceLock() {
-    if (fd_ >= 0) ::close(fd_);
-}
-
 bool InstanceLock::write_note(std::string_view note) {
-    if (fd_ < 0 || note.size() > kMaxNoteSize) return false;
-    if (::ftruncate(fd_, 0) != 0) return false;
-    std::size_t written = 0;
-    while (written < note.size()) {
-        const ssize_t n = ::pwrite(fd_, note.data() + written, note.size() - written,
-                                   static_cast<off_t>(written));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        written += static_cast<std::size_t>(n);
-    }
-    return true;
+    if (!file_writable_ || note.size() > kMaxNoteSize) return false;
+    if (::ftruncate(file_.get(), 0) != 0 || ::lseek(file_.get(), 0, SEEK_SET) != 0) return false;
+    return files::write_all(file_.get(), note) == 0;
 }
 
 }  // namespace lq::shell

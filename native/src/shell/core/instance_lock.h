@@ -1,8 +1,14 @@
-// One running program per data folder. The first start takes an advisory lock (flock) on a
-// file in the folder and holds it for the life of its process; the kernel releases it when the
-// process ends, however it ends (a kill -9 included), so the lock never outlives its holder and
-// needs no session bus. The holder keeps a short note in the file (where its window is, or that
-// it is closing) for a later start to read.
+// One running program per data folder. The first start takes advisory locks (flock) on the
+// folder itself and on a file in it, and holds them for the life of its process; the kernel
+// releases them when the process ends, however it ends (a kill -9 included), so the lock never
+// outlives its holder and needs no session bus. The holder keeps a short note in the file (where
+// its window is, or that it is closing) for a later start to read.
+//
+// The folder's own lock needs nothing but a folder that can be opened for reading, so it holds
+// wherever the database in it can be used: in a read-only folder, beside a lock file that is a
+// folder, a dangling link or another user's file, on a disk out of space or inodes. The file's
+// lock serves where folders cannot be locked (some network file systems) and carries the note.
+// A start takes whichever of the two can be taken, and fails when either is held.
 #pragma once
 
 #include <chrono>
@@ -11,6 +17,7 @@
 #include <string_view>
 
 #include "common/expected.h"
+#include "common/files/unique_fd.h"
 
 namespace lq::shell {
 
@@ -33,18 +40,17 @@ public:
     // The note that the holder of `folder`'s lock keeps ("" when there is none).
     static std::string read_note(const std::filesystem::path& folder);
 
-    InstanceLock(InstanceLock&& other) noexcept;
-    InstanceLock& operator=(InstanceLock&& other) noexcept;
-    InstanceLock(const InstanceLock&) = delete;
-    InstanceLock& operator=(const InstanceLock&) = delete;
-    ~InstanceLock();
-
-    // Replaces the note; false when it could not be written.
+    // Replaces the note; false when it could not be written (also when the lock file could be
+    // opened only for reading, or not at all).
     bool write_note(std::string_view note);
 
 private:
-    explicit InstanceLock(int fd) : fd_(fd) {}
-    int fd_ = -1;  // the open lock file; closing it releases the lock
+    InstanceLock(files::UniqueFd folder, files::UniqueFd file, bool file_writable)
+        : folder_(std::move(folder)), file_(std::move(file)), file_writable_(file_writable) {}
+
+    files::UniqueFd folder_;  // the data folder, locked when folders can be locked here
+    files::UniqueFd file_;    // the lock file, locked when it could be opened
+    bool file_writable_ = false;
 };
 
 }  // namespace lq::shell

@@ -82,6 +82,7 @@ Expected<RunEnd, std::string> Application::run() {
         if (claim.held_elsewhere) {
             return RunEnd{hand_over_to_running_instance(*data_dir, context_.identity.display_name)};
         }
+        if (claim.failure) return unexpected(std::move(*claim.failure));
         instance_lock_ = std::move(claim.lock);
     }
     web_context_ = make_web_context(data_dir ? std::optional(*data_dir) : std::nullopt, context_.pages, automation_);

@@ -88,8 +88,11 @@ FolderClaim claim_data_folder(const std::filesystem::path& folder) {
     }
     if (lock) {
         claim.lock.emplace(std::move(*lock));
-    } else {
-        claim.held_elsewhere = lock.error().held_elsewhere;
+    } else if (lock.error().held_elsewhere) {
+        claim.held_elsewhere = true;
+    } else if (std::error_code error; std::filesystem::is_directory(folder, error)) {
+        claim.failure = "Failed to lock app data dir: " + lock.error().cause +
+                        "; without it, a second program could work on the same database";
     }
     return claim;
 }

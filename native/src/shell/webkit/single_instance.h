@@ -18,11 +18,14 @@ namespace lq::shell::webkit {
 struct FolderClaim {
     std::optional<InstanceLock> lock;  // held for the life of the process when it was taken
     bool held_elsewhere = false;       // another running process holds the folder
+    // Set when the folder is there but no lock of it can be taken at all: this start must not
+    // go on, since nothing would keep a second program off the same database. Says why.
+    std::optional<std::string> failure;
 };
 
-// Creates `folder` if need be and takes its lock. A holder that is closing is waited for; a
-// lock that cannot be taken at all (an unusable folder) gives neither a lock nor a holder, and
-// the start goes on as before, leaving the folder's own failures to the setup step.
+// Creates `folder` if need be and takes its lock. A holder that is closing is waited for. When
+// the folder cannot be made (a file in its place, say), there is neither a lock nor a failure:
+// the setup step stops the start with its own message before anything uses the folder.
 FolderClaim claim_data_folder(const std::filesystem::path& folder);
 
 // Notes `window` (once shown) in the lock, for a later start to bring it to the front.
