@@ -19,6 +19,7 @@ import traceback
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import bridge_tests  # noqa: E402
 from checks import Failure, check, equal  # noqa: E402
+import page_process  # noqa: E402
 import program  # noqa: E402
 import single_instance  # noqa: E402
 from program_driver import ProgramDriver  # noqa: E402
@@ -455,6 +456,7 @@ TESTS = [
     test_through_webdriver,
     *bridge_tests.TESTS,
     *single_instance.TESTS,
+    *page_process.TESTS,
 ]
 
 

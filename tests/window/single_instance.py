@@ -41,12 +41,6 @@ def database_files(home):
     return found
 
 
-def windows_of(pid):
-    out = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)],
-                         capture_output=True, text=True).stdout
-    return out.split()
-
-
 def windows_titled(title):
     out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"],
                          capture_output=True, text=True).stdout
@@ -163,7 +157,7 @@ def test_second_start_that_cannot_bring_the_window_forward_says_so(ctx):
         before = database_files(folder.home)
 
         second = folder.start()
-        found = x11.wait_until(lambda: windows_of(second.process.pid) or not second.alive(), timeout=60)
+        found = x11.wait_until(lambda: x11.windows_of(second.process.pid) or not second.alive(), timeout=60)
         check(second.alive() and found, f"the second start showed no message (exit status {second.process.poll()})")
         message = found[-1]
         check(x11.window_name(message) == TITLE, f"the message's title is {x11.window_name(message)!r}")
@@ -208,14 +202,14 @@ def expect_hand_over_in_a_message(folder, first, window, as_nobody=False):
     the program is running and ends once it is dismissed, leaving the database files alone."""
     before = database_files(folder.home)
     second = folder.start(as_nobody)
-    found = x11.wait_until(lambda: windows_of(second.process.pid) or not second.alive(), timeout=60)
+    found = x11.wait_until(lambda: x11.windows_of(second.process.pid) or not second.alive(), timeout=60)
     check(second.alive() and found, f"the second start showed no message (exit status {second.process.poll()}, "
                                     f"{second.wait(10)[1] if not second.alive() else ''!r})")
     check(x11.window_name(found[-1]) == TITLE, f"the message's title is {x11.window_name(found[-1])!r}")
     x11.key(found[-1], "Return")
     expect_hand_over(second, "said so in a message")
     check(database_files(folder.home) == before, "the second start changed the database files")
-    check(first.alive() and window in windows_of(first.process.pid),
+    check(first.alive() and window in x11.windows_of(first.process.pid),
           f"the running program's window is gone (running: {first.alive()})")
 
 

@@ -25,6 +25,11 @@ def find_window(title, timeout=DEADLINE, alive=None):
         time.sleep(0.1)
 
 
+def windows_of(pid):
+    """The visible windows of process `pid`."""
+    return _run("xdotool", "search", "--onlyvisible", "--pid", str(pid)).split()
+
+
 def window_name(window):
     return _run("xdotool", "getwindowname", window).strip()
 

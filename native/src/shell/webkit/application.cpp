@@ -8,6 +8,7 @@
 #include "shell/core/scripts.h"
 #include "shell/webkit/bridge.h"
 #include "shell/webkit/navigation.h"
+#include "shell/webkit/page_recovery.h"
 #include "shell/webkit/printing.h"
 #include "shell/webkit/single_instance.h"
 #include "shell/webkit/web_context.h"
@@ -160,6 +161,8 @@ Expected<void, std::string> Application::create_window(const WindowConfig& confi
 
     const std::string page = std::string(local_origin) + "/" + config.page;
     webkit_web_view_load_uri(view_, page.c_str());
+    page_recovery_ = std::make_unique<PageRecovery>(view_, page, context_.identity.display_name,
+                                                    [this](std::string reason) { failure_ = std::move(reason); });
     if (config.visible) {
         gtk_widget_show_all(window_);
         if (config.focus) gtk_widget_grab_focus(GTK_WIDGET(view_));

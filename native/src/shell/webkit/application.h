@@ -20,6 +20,7 @@
 namespace lq::shell::webkit {
 
 class Bridge;
+class PageRecovery;
 
 class Application {
 public:
@@ -58,6 +59,7 @@ private:
     GtkWidget* window_ = nullptr;          // owned by GTK once shown; destroyed when closed
     WebKitWebView* view_ = nullptr;        // owned by the window
     std::unique_ptr<Bridge> bridge_;
+    std::unique_ptr<PageRecovery> page_recovery_;
     std::optional<std::string> failure_;
 };
 

@@ -1,0 +1,82 @@
+#include "shell/webkit/page_recovery.h"
+
+#include <chrono>
+#include <utility>
+
+namespace lq::shell::webkit {
+namespace {
+
+// Three ends within a minute: the page is brought back after the first two, and the third
+// closes the program.
+constexpr std::size_t kEndsBeforeGivingUp = 3;
+constexpr auto kWithin = std::chrono::seconds(60);
+
+const char* described(WebKitWebProcessTerminationReason reason) {
+    switch (reason) {
+        case WEBKIT_WEB_PROCESS_CRASHED:
+            return "crashed";
+        case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT:
+            return "ran out of memory";
+        default:
+            return "was ended";
+    }
+}
+
+}  // namespace
+
+PageRecovery::PageRecovery(WebKitWebView* view, std::string page_uri, std::string display_name,
+                           std::function<void(std::string)> give_up)
+    : view_(view),
+      page_uri_(std::move(page_uri)),
+      display_name_(std::move(display_name)),
+      give_up_(std::move(give_up)),
+      budget_(kEndsBeforeGivingUp, kWithin) {
+    g_object_add_weak_pointer(G_OBJECT(view_), reinterpret_cast<gpointer*>(&view_));
+    g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_terminated), this);
+}
+
+PageRecovery::~PageRecovery() {
+    if (view_ == nullptr) return;
+    g_signal_handlers_disconnect_by_data(view_, this);
+    g_object_remove_weak_pointer(G_OBJECT(view_), reinterpret_cast<gpointer*>(&view_));
+}
+
+void PageRecovery::on_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                                 gpointer data) {
+    auto* self = static_cast<PageRecovery*>(data);
+    if (self->given_up_) return;
+    if (self->budget_.allow_after_end(RestartBudget::Clock::now())) {
+        webkit_web_view_load_uri(view, self->page_uri_.c_str());
+        return;
+    }
+    self->given_up_ = true;
+    self->give_up_(std::string("the page's web process ended ") + std::to_string(kEndsBeforeGivingUp) +
+                   " times within " + std::to_string(kWithin.count()) + " s (the last time it " +
+                   described(reason) + ")");
+    self->show_closing_message();
+}
+
+void PageRecovery::show_closing_message() {
+    GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view_));
+    GtkWindow* parent = gtk_widget_is_toplevel(toplevel) ? GTK_WINDOW(toplevel) : nullptr;
+    GtkWidget* dialog = gtk_message_dialog_new(parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                                               GTK_MESSAGE_ERROR, GTK_BUTTONS_CLOSE, "%s has to close.",
+                                               display_name_.c_str());
+    gtk_message_dialog_format_secondary_text(
+        GTK_MESSAGE_DIALOG(dialog),
+        "Its page stopped working again and again. Everything you saved is kept: start the "
+        "program again to go on.");
+    gtk_window_set_title(GTK_WINDOW(dialog), display_name_.c_str());
+    g_signal_connect(dialog, "response", G_CALLBACK(on_message_response), this);
+    gtk_widget_show_all(dialog);
+}
+
+void PageRecovery::on_message_response(GtkDialog* dialog, int, gpointer data) {
+    auto* self = static_cast<PageRecovery*>(data);
+    gtk_widget_destroy(GTK_WIDGET(dialog));
+    if (self->view_ == nullptr) return;
+    GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(self->view_));
+    if (gtk_widget_is_toplevel(toplevel)) gtk_widget_destroy(toplevel);
+}
+
+}  // namespace lq::shell::webkit

@@ -1,0 +1,202 @@
+"""The page's web process ending under the running program (as a crash or the out-of-memory
+killer ends it): the page is loaded again in a new web process, starts as at start-up (the
+settings asked through the bridge, the login prompt) and takes real key presses (a PIN, checked
+through the bridge); a page that ends again and again makes the program say so and close.
+
+Registered in run_tests.py's TESTS; each test takes the shared context `ctx`.
+"""
+import os
+import re
+import signal
+import subprocess
+
+import bridge_tests
+import program
+import x11
+from checks import Failure, check, equal
+
+TITLE = "Larkhollow Lesson Quizzender"
+
+# A point inside the page's sidebar, which is white in the light theme, and shaded dark while
+# the themed modal is open (on the tests' 1280x900 screen).
+SIDEBAR_POINT = (40, 300)
+
+
+def web_processes(pid):
+    """The ids of the WebKit web processes among the descendants of process `pid`."""
+    found = []
+    pending = [pid]
+    while pending:
+        parent = pending.pop()
+        try:
+            tasks = os.listdir(f"/proc/{parent}/task")
+        except OSError:
+            continue
+        for task in tasks:
+            try:
+                with open(f"/proc/{parent}/task/{task}/children") as f:
+                    children = [int(child) for child in f.read().split()]
+            except OSError:
+                continue
+            for child in children:
+                pending.append(child)
+                try:
+                    with open(f"/proc/{child}/cmdline", "rb") as f:
+                        if b"WebKitWebProcess" in f.read().split(b"\0")[0]:
+                            found.append(child)
+                except OSError:
+                    pass
+    return sorted(found)
+
+
+def kill_the_web_process(app):
+    """Kills the program's one web process with SIGKILL and waits until a new one has taken its
+    place; returns the new one's id."""
+    before = x11.wait_until(lambda: web_processes(app.process.pid), timeout=60)
+    check(len(before) == 1, f"expected one web process, found {before}")
+    os.kill(before[0], signal.SIGKILL)
+    after = x11.wait_until(lambda: [p for p in web_processes(app.process.pid) if p not in before] or
+                           not app.alive(), step=0.02)
+    if not app.alive():
+        raise Failure(f"the program ended when its web process was killed: {app.wait(10)}")
+    check(after, "no new web process replaced the killed one")
+    return after[0]
+
+
+def sidebar_is_shaded(window):
+    """True while the themed modal's shade covers the page (the sidebar's white is darkened)."""
+    x, y = SIDEBAR_POINT
+    out = subprocess.run(["import", "-window", window, "-crop", f"1x1+{x}+{y}", "-format", "%[fx:intensity]",
+                          "info:"], capture_output=True, text=True).stdout.strip()
+    try:
+        return float(out) < 0.7
+    except ValueError:
+        return False
+
+
+# The engine's focus ring around a focused control, in the light theme: about #5d9de9 on its
+# straight edges (a unit or two either way, as the screen's depth rounds it).
+FOCUS_RING = re.compile(rb"[\x5a-\x60][\x9a-\xa0][\xe6-\xec]", re.DOTALL)
+# A focused text field is far wider than any focused button.
+FIELD_WIDTH = 200
+# Dark pixels inside a field: its caret alone has fewer, one typed character (or dot) more.
+TYPED_PIXELS = 40
+
+
+def screenshot(window):
+    """(width, height, RGB bytes) of `window` now."""
+    data = subprocess.run(["import", "-window", window, "-depth", "8", "ppm:-"], capture_output=True).stdout
+    header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", data)
+    if not header:
+        return 0, 0, b""
+    return int(header.group(1)), int(header.group(2)), data[header.end():]
+
+
+def focused_field(window):
+    """None, or how many dark pixels the focused text field of `window` holds (its caret or
+    its text), found by the focus ring around it."""
+    width, _, pixels = screenshot(window)
+    xs, ys = [], []
+    for match in FOCUS_RING.finditer(pixels):
+        if match.start() % 3 == 0:
+            xs.append(match.start() // 3 % width)
+            ys.append(match.start() // 3 // width)
+    if not xs or max(xs) - min(xs) < FIELD_WIDTH:
+        return None
+    dark = 0
+    for y in range(min(ys) + 4, max(ys) - 3):
+        row = pixels[(y * width + min(xs) + 4) * 3:(y * width + max(xs) - 3) * 3]
+        dark += sum(1 for i in range(0, len(row), 3) if row[i] + row[i + 1] + row[i + 2] < 300)
+    return dark
+
+
+def type_into_the_next_field(window, text):
+    """Waits until a prompt's empty field has the focus (the page gives it shortly after the
+    prompt opens), types `text` there and waits until it shows."""
+    empty = x11.wait_until(lambda: (focused_field(window) or TYPED_PIXELS) < TYPED_PIXELS, step=0.02)
+    check(empty, f"no empty field took the focus to type {text!r} into")
+    check(x11.activate(window), "the window did not become active")
+    x11.type_text(text)
+    check(x11.wait_until(lambda: (focused_field(window) or 0) >= TYPED_PIXELS, step=0.02),
+          f"{text!r} did not show in the focused field")
+
+
+PIN = "2468"
+
+
+def start_on_the_login_prompt(ctx, home):
+    """Starts the program on a data folder whose parent PIN is set (as the command layer stores
+    it), so that the page opens on its login prompt."""
+    os.makedirs(home.app_dir)
+    host = bridge_tests.CommandHost(os.path.join(ctx["build"], "native", "command-host"), home.database)
+    host.reply("setup_pin", {"pin": PIN, "q1": "Pet?", "a1": "Rex", "q2": "Town?", "a2": "Ely"})
+    host.close()
+    app = program.Program(ctx["app"], home.env(ctx["env"]))
+    window = x11.find_window(TITLE, alive=app.alive)
+    check(window, f"no window titled {TITLE!r} (exit status {app.process.poll()})")
+    return app, window
+
+
+def kill_and_wait_for_the_page(app, window):
+    """With text typed into the login prompt (so that the dead page's last picture shows it),
+    kills the web process and waits until the page, loaded again, has asked for the settings
+    through the bridge and focused its login prompt's field, empty."""
+    type_into_the_next_field(window, "1357")
+    kill_the_web_process(app)
+    check(x11.wait_until(lambda: (focused_field(window) or TYPED_PIXELS) < TYPED_PIXELS, step=0.02),
+          "the page did not come back to its login prompt after its web process was killed")
+
+
+def test_a_killed_page_process_is_replaced_and_the_page_answers_real_keys_again(ctx):
+    home = program.DataHome()
+    app = None
+    try:
+        app, window = start_on_the_login_prompt(ctx, home)
+        kill_and_wait_for_the_page(app, window)
+        # The PIN typed with real key presses is checked through the bridge: the login prompt
+        # closes into parent mode (a wrong one would leave the "Incorrect PIN." alert open).
+        type_into_the_next_field(window, PIN)
+        x11.key(window, "Return")
+        check(x11.wait_until(lambda: not sidebar_is_shaded(window)), "the PIN typed into the page was not taken")
+        check(app.alive(), "the program ended")
+    finally:
+        if app is not None:
+            app.stop()
+        home.remove()
+
+
+def test_a_page_process_that_keeps_ending_makes_the_program_say_so_and_close(ctx):
+    home = program.DataHome()
+    app = None
+    try:
+        app, window = start_on_the_login_prompt(ctx, home)
+        before = open(home.database, "rb").read()
+        # Each time the page is back before it ends again, as when it crashes in use.
+        for _ in range(2):
+            kill_and_wait_for_the_page(app, window)
+        # The third end within the minute: no new page, but a message, and then the end.
+        gone = web_processes(app.process.pid)
+        os.kill(gone[0], signal.SIGKILL)
+        message = x11.wait_until(lambda: [w for w in x11.windows_of(app.process.pid) if w != window] or
+                                 not app.alive())
+        check(app.alive() and message, f"no message appeared (exit status {app.process.poll()})")
+        equal(x11.window_name(message[-1]), TITLE, "the message's title")
+        check(not [p for p in web_processes(app.process.pid) if p not in gone],
+              "the page was loaded again a third time")
+        check(x11.press_until_gone(message[-1], "Return"), "the message did not close on Return")
+        status, err = app.wait(x11.DEADLINE)
+        check(status is not None and status != 0, f"the program did not end with a failure: {status}")
+        lines = [line for line in err.splitlines() if line.startswith(
+            "error while running the application: the page's web process ended 3 times within 60 s")]
+        check(len(lines) == 1, f"expected one line saying why, got {err!r}")
+        check(open(home.database, "rb").read() == before, "the database changed")
+    finally:
+        if app is not None:
+            app.stop()
+        home.remove()
+
+
+TESTS = [
+    test_a_killed_page_process_is_replaced_and_the_page_answers_real_keys_again,
+    test_a_page_process_that_keeps_ending_makes_the_program_say_so_and_close,
+]
