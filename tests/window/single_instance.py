@@ -238,14 +238,20 @@ def running_as_root():
     return True
 
 
+def made_by_nobody(folder):
+    """Makes the data folder and its database as the user nobody's, through a first start of
+    the program as that user, and leaves them without a lock file."""
+    program.hand_to_nobody(folder.home)
+    first, _ = folder.start_running(as_nobody=True)
+    first.stop()
+    os.remove(lock_file(folder.home))
+
+
 def test_a_read_only_data_folder_keeps_a_second_start_off(ctx):
     if not running_as_root():
         return
     with Folder(ctx) as folder:
-        program.hand_to_nobody(folder.home)
-        first, _ = folder.start_running(as_nobody=True)
-        first.stop()
-        os.remove(lock_file(folder.home))
+        made_by_nobody(folder)
         os.chmod(folder.home.app_dir, 0o555)
         first = folder.start(as_nobody=True)
         window = wait_until_up(first, folder.home)
@@ -258,10 +264,7 @@ def test_a_data_folder_where_no_lock_can_be_taken_stops_the_start(ctx):
     if not running_as_root():
         return
     with Folder(ctx) as folder:
-        program.hand_to_nobody(folder.home)
-        first, _ = folder.start_running(as_nobody=True)
-        first.stop()
-        os.remove(lock_file(folder.home))
+        made_by_nobody(folder)
         # The database may still be opened by its name, but the folder can be neither read (to
         # lock it) nor written (to make a lock file).
         os.chown(folder.home.app_dir, 0, 0)

@@ -133,17 +133,6 @@ TEST(LockedDatabase, CommandWaitsForTheBusyTimeoutAndAnswersTheEngineText) {
     EXPECT_EQ(client.must("get_students"), students);
 }
 
-// Adds `cards` cards of 900 characters each to `student`: about 1 MB of backup per thousand.
-void add_bulk_cards(TestClient& client, const std::string& student, int cards) {
-    if (cards <= 0) return;
-    EXPECT_EQ(client.query("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-                           std::to_string(cards) +
-                           ") INSERT INTO cards (id, type, question, accepted_answers, student_id) "
-                           "SELECT 'bulk-' || i, 'text', printf('%.900c', 'q'), '[\"a\"]', '" +
-                           student + "' FROM n"),
-              "");
-}
-
 TEST(LockedDatabase, ImportBehindAnotherProcessesReaderFailsOnceRolledBackAndChangesNothing) {
     const struct {
         const char* what;

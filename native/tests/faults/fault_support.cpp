@@ -100,6 +100,16 @@ std::string seed_small_data(TestClient& client) {
     return student;
 }
 
+void add_bulk_cards(TestClient& client, const std::string& student, int cards, int question_length) {
+    if (cards <= 0) return;
+    EXPECT_EQ(client.query("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                           std::to_string(cards) +
+                           ") INSERT INTO cards (id, type, question, accepted_answers, student_id) "
+                           "SELECT 'bulk-' || i, 'text', printf('%." +
+                           std::to_string(question_length) + "c', 'q'), '[\"a\"]', '" + student + "' FROM n"),
+              "");
+}
+
 std::string table_snapshot(TestClient& client) {
     return client.query(
         "SELECT 'student', * FROM students ORDER BY id;"

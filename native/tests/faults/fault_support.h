@@ -58,6 +58,10 @@ private:
 // student's id.
 std::string seed_small_data(TestClient& client);
 
+// Adds `cards` text cards to `student` in one statement, each with a question of
+// `question_length` characters (about that many bytes of backup a card).
+void add_bulk_cards(TestClient& client, const std::string& student, int cards, int question_length = 900);
+
 // Every row of the four backed-up tables plus the settings row, in a fixed order.
 std::string table_snapshot(TestClient& client);
 

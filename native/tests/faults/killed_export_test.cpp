@@ -81,11 +81,7 @@ TEST(KilledExport, NextExportToThePathRemovesItsLeftoverAndNothingElse) {
         TestClient client(db_path);
         std::string student = seed_small_data(client);
         // Enough data (about 10 MB of backup) that writing and checking it takes a while.
-        EXPECT_EQ(client.query("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
-                               "WHERE i < 10000) INSERT INTO cards (id, type, question, "
-                               "accepted_answers, student_id) SELECT 'bulk-' || i, 'text', "
-                               "printf('%.900c', 'q'), '[\"a\"]', '" + student + "' FROM n"),
-                  "");
+        add_bulk_cards(client, student, 10000);
     }
     write_bytes(backup.string(), "older backup");
 

@@ -30,14 +30,8 @@ constexpr bool kAddressSanitizer = false;
 constexpr std::size_t kMiB = 1024 * 1024;
 
 // Adds `megabytes` of long cards to the seeded database in one statement.
-void add_bulk_cards(TestClient& client, const std::string& student, int megabytes) {
-    const int cards = megabytes * 1024 * 1024 / 1000;
-    EXPECT_EQ(client.query("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-                           std::to_string(cards) +
-                           ") INSERT INTO cards (id, type, question, accepted_answers, student_id) "
-                           "SELECT 'bulk-' || i, 'text', printf('%.1000c', 'q'), '[\"a\"]', '" +
-                           student + "' FROM n"),
-              "");
+void add_bulk_megabytes(TestClient& client, const std::string& student, int megabytes) {
+    add_bulk_cards(client, student, static_cast<int>(megabytes * kMiB / 1000), 1000);
 }
 
 std::string snapshot_of(const std::string& db_path) {
@@ -83,7 +77,7 @@ TEST_F(OutOfMemory, ImportAnswersTheRolledBackTextAndKeepsTheLockUsable) {
     {
         TestClient client(db_path);
         std::string student = seed_small_data(client);
-        add_bulk_cards(client, student, megabytes);
+        add_bulk_megabytes(client, student, megabytes);
         client.must("export_data", {{"filePath", backup}});
         // The database then differs from the backup, so an import that went through would show.
         client.must("delete_all_cards", {{"studentId", student}});
@@ -119,7 +113,7 @@ TEST_F(OutOfMemory, ExportAnswersOutOfMemoryLeavesNoFileAndKeepsTheLockUsable) {
         std::string student = seed_small_data(client);
         client.must("export_data", {{"filePath", backup}});
         older = read_bytes(backup);
-        add_bulk_cards(client, student, megabytes);
+        add_bulk_megabytes(client, student, megabytes);
     }
 
     // The export holds the text it writes from the rows (which later takes the read-back too).
