@@ -208,9 +208,15 @@ function isModalOpen() {
   return modalIsOpen;
 }
 
-// The controls of the modal's box that Tab stops at, in document order: shown and enabled, and of
-// a radio group only its checked radio (its first one when none is checked).
-function modalTabStops(box) {
+// True for Tab and Shift+Tab. A real Shift+Tab reaches the page from the X server as
+// ISO_Left_Tab, whose key value the engine gives as "Unidentified"; its code is still "Tab".
+function isTabKey(event) {
+  return event.key === 'Tab' || event.code === 'Tab';
+}
+
+// The controls of `box` that Tab stops at, in document order: shown and enabled, and of a radio
+// group only its checked radio (its first one when none is checked).
+function tabStopsIn(box) {
   const controls = Array.from(box.querySelectorAll('button, input, select, textarea'))
     .filter((control) => !control.disabled && control.getClientRects().length > 0);
   return controls.filter((control) => {
@@ -220,9 +226,9 @@ function modalTabStops(box) {
   });
 }
 
-// Tab and Shift+Tab go round the modal's own controls; from outside the box they come back in.
-function moveModalFocus(box, backwards) {
-  const stops = modalTabStops(box);
+// Tab and Shift+Tab go round the box's own controls; from outside the box they come back in.
+function moveFocusRound(box, backwards) {
+  const stops = tabStopsIn(box);
   if (stops.length === 0) return;
   const active = document.activeElement;
   let index = stops.indexOf(active);
@@ -340,9 +346,9 @@ function openCustomModal(title, message, type, options) {
       pressStartedInBox = false;
     };
     const onKeyDown = (event) => {
-      if (event.key === 'Tab' && !event.isComposing) {
+      if (isTabKey(event) && !event.isComposing) {
         event.preventDefault();
-        moveModalFocus(box, event.shiftKey);
+        moveFocusRound(box, event.shiftKey);
         return;
       }
       if (event === openingKeyEvent) return;
@@ -718,6 +724,9 @@ async function loadSubjects() {
   const sidebarList = byId('student-subject-list');
   const managerList = byId('parent-subject-list');
   fillSubjectOptions(filter, makeOption('all', 'All Subjects'), subjects);
+  // A subject item chosen from the keyboard keeps the focus through the redraw.
+  const focusedSubjectId = sidebarList.contains(document.activeElement)
+    ? document.activeElement.dataset.subjectId : undefined;
   sidebarList.replaceChildren();
   managerList.replaceChildren();
 
@@ -739,6 +748,11 @@ async function loadSubjects() {
     sidebarList.append(buildSidebarItem(subject, isAvailableSubject(subject)));
     managerList.append(buildManagerItem(subject));
   });
+  if (focusedSubjectId !== undefined) {
+    const again = Array.from(sidebarList.children)
+      .find((item) => item.dataset.subjectId === focusedSubjectId && item.tabIndex === 0);
+    if (again) again.focus({ preventScroll: true });
+  }
 
   if (currentMode === 'parent') {
     filter.value = currentSubjectId;
@@ -775,6 +789,18 @@ function buildSidebarItem(subject, available) {
     item.classList.add('is-selectable');
     if (subject.id === currentSubjectId) item.classList.add('is-current');
     item.addEventListener('click', () => filterCardsBySubject(subject.id));
+    // A control of the keyboard too: Tab reaches it, and Enter or Space chooses it as a click
+    // does (and only that: the study view's Enter handler never sees the key).
+    item.tabIndex = 0;
+    item.setAttribute('role', 'button');
+    item.dataset.subjectId = subject.id;
+    item.addEventListener('keydown', (event) => {
+      if (event.key !== 'Enter' && event.key !== ' ') return;
+      if (event.isComposing || isModalOpen()) return;
+      event.preventDefault();
+      event.stopPropagation();
+      if (!item.classList.contains('is-locked')) filterCardsBySubject(subject.id);
+    });
   } else {
     hide(item);
   }
@@ -919,6 +945,7 @@ function toggleCardType() {
   if (type === 'multiple_choice') show(byId('choices-area'));
   else if (type === 'true_false') show(byId('true-false-area'));
   else show(byId('text-answer-area'));
+  bringEditorActionsIntoView();
 }
 
 function choiceInputs() {
@@ -957,6 +984,26 @@ function scrollCardAreaToTop() {
   if (top < 0) window.scrollBy(0, top);
 }
 
+// Where the editor is taller than the room it has, its actions ("Save Card", "Cancel") would sit
+// below the visible part: the editor (or, where the page itself scrolls, the page) is scrolled to
+// show them, but never so far that the question field leaves the top.
+function bringEditorActionsIntoView() {
+  const editor = byId('card-editor-view');
+  if (!isDisplayed(editor)) return;
+  const actions = editor.querySelector('.editor-actions').getBoundingClientRect();
+  const question = byId('card-question-input').getBoundingClientRect();
+  if (editor.scrollHeight > editor.clientHeight) {
+    // The editor scrolls itself: the actions are its last row, so it scrolls to its end.
+    const visibleTop = editor.getBoundingClientRect().top + editor.clientTop;
+    if (actions.bottom <= visibleTop + editor.clientHeight) return;
+    const toEnd = editor.scrollHeight - editor.clientHeight - editor.scrollTop;
+    editor.scrollTop += Math.min(toEnd, Math.max(0, question.top - visibleTop));
+  } else {
+    const below = actions.bottom - window.innerHeight;
+    if (below > 0) window.scrollBy(0, Math.min(below, Math.max(0, question.top)));
+  }
+}
+
 function showCardEditor() {
   currentEditingCardId = null;
   show(byId('card-editor-view'));
@@ -968,6 +1015,7 @@ function showCardEditor() {
   // card left none selected, a new card starts with the first row.
   if (!choiceRadios().some((radio) => radio.checked)) choiceRadios()[0].checked = true;
   scrollCardAreaToTop();
+  bringEditorActionsIntoView();
 }
 
 async function populateCardSubjectDropdown(selectedSubjectId) {
@@ -1013,6 +1061,7 @@ function editCard(id, question, answer, choices, subjectId) {
   }
   toggleCardType();
   scrollCardAreaToTop();
+  bringEditorActionsIntoView();
 }
 
 function cancelEdit() {
@@ -1131,6 +1180,8 @@ function shuffleCards(cards) {
 function lockSidebar(locked) {
   byId('student-subject-list').querySelectorAll('li').forEach((item) => {
     item.classList.toggle('is-locked', locked);
+    // While locked, Tab passes the subjects by as clicks do.
+    if (item.classList.contains('is-selectable')) item.tabIndex = locked ? -1 : 0;
   });
 }
 
@@ -1376,6 +1427,17 @@ function handleStudyEnterKey(event) {
 // Progress report
 // ===================================================================
 
+// While the report is open the focus stays inside it: it moves in when the report opens, Tab and
+// Shift+Tab go round the report's own controls (the themed modal, when open above it, keeps its
+// own), and it goes back to where it was when the report closes. Escape leaves the report open.
+let dashboardFocusBefore = null;
+
+function onDashboardKeyDown(event) {
+  if (!isTabKey(event) || event.isComposing || isModalOpen()) return;
+  event.preventDefault();
+  moveFocusRound(byId('dashboard-modal').querySelector('.dashboard-modal-content'), event.shiftKey);
+}
+
 async function openDashboard() {
   byId('dashboard-student-name').textContent = selectedOptionText(byId('student-select'));
   // Without the subjects the filter keeps its options and its selection.
@@ -1385,12 +1447,30 @@ async function openDashboard() {
     fillSubjectOptions(filter, makeOption('all', 'All Subjects'), subjects);
     filter.value = 'all';
   }
-  show(byId('dashboard-modal'), 'flex');
+  const overlay = byId('dashboard-modal');
+  if (!isDisplayed(overlay)) {
+    dashboardFocusBefore = document.activeElement;
+    window.addEventListener('keydown', onDashboardKeyDown, true);
+  }
+  show(overlay, 'flex');
+  const stops = tabStopsIn(overlay.querySelector('.dashboard-modal-content'));
+  if (stops.length > 0 && !overlay.contains(document.activeElement)) stops[0].focus();
   loadDashboard();
 }
 
 function closeDashboard() {
-  hide(byId('dashboard-modal'));
+  const overlay = byId('dashboard-modal');
+  const wasOpen = isDisplayed(overlay);
+  hide(overlay);
+  if (!wasOpen) return;
+  window.removeEventListener('keydown', onDashboardKeyDown, true);
+  const before = dashboardFocusBefore;
+  dashboardFocusBefore = null;
+  if (overlay.contains(document.activeElement)) document.activeElement.blur();
+  if (before && before !== document.body && before.isConnected && before.getClientRects().length > 0
+    && typeof before.focus === 'function') {
+    before.focus({ preventScroll: true });
+  }
 }
 
 async function loadDashboard() {
@@ -1601,6 +1681,17 @@ async function importData() {
 // Start-up
 // ===================================================================
 
+// The wheel over an open overlay never scrolls the page behind it: over the shade it does
+// nothing, and over a box that scrolls it scrolls that box alone (the style sheet keeps a box
+// that has reached its end from passing the wheel on).
+function keepWheelInOverlay(event) {
+  for (let node = event.target; node && node !== event.currentTarget; node = node.parentElement) {
+    const overflow = getComputedStyle(node).overflowY;
+    if ((overflow === 'auto' || overflow === 'scroll') && node.scrollHeight > node.clientHeight) return;
+  }
+  event.preventDefault();
+}
+
 function setupEventListeners() {
   byId('mode-toggle-btn').addEventListener('click', toggleMode);
   byId('student-select').addEventListener('change', onStudentChange);
@@ -1633,6 +1724,9 @@ function setupEventListeners() {
   document.addEventListener('keydown', handleStudyEnterKey);
   byId('print-dashboard-btn').addEventListener('click', printDashboard);
   byId('filter-incorrect-toggle').addEventListener('change', renderDashboard);
+  for (const overlay of [byId('dashboard-modal'), byId('custom-modal')]) {
+    overlay.addEventListener('wheel', keepWheelInOverlay, { passive: false });
+  }
 }
 
 async function initializeAuth() {
