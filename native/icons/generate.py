@@ -7,7 +7,7 @@ canvas and sampled (with supersampling for smooth edges) at every size the packa
 
 Writes, next to this script:
   window-icon.rgba   the 32x32 window icon as raw RGBA rows, top to bottom (4,096 bytes)
-  32x32.png, 128x128.png, 128x128@2x.png
+  16x16.png, 24x24.png, 32x32.png, 48x48.png, 64x64.png, 128x128.png, 128x128@2x.png
   icon.ico           PNG images of 32, 16, 24, 48, 64 and 256 pixels, in this order
   icon.icns          PNG images of 16, 32, 64, 128, 256 and 512 pixels
 Run: python3 native/icons/generate.py   (standard library only; output is deterministic)
@@ -111,6 +111,8 @@ def main():
             f.write(data)
 
     write("window-icon.rgba", pictures[32])
+    for size in (16, 24, 48, 64):
+        write(f"{size}x{size}.png", pngs[size])
     write("32x32.png", pngs[32])
     write("128x128.png", pngs[128])
     write("128x128@2x.png", pngs[256])

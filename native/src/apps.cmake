@@ -37,8 +37,10 @@ StartupWMClass=com.larkhollow.quizzender
 ")
   install(FILES ${lq_desktop_entry} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   set(lq_icons ${CMAKE_CURRENT_LIST_DIR}/../icons)
-  install(FILES ${lq_icons}/32x32.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps
-          RENAME larkhollow-quizzender.png)
+  foreach(size 16 24 32 48 64)
+    install(FILES ${lq_icons}/${size}x${size}.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+            RENAME larkhollow-quizzender.png)
+  endforeach()
   install(FILES ${lq_icons}/128x128.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/128x128/apps
           RENAME larkhollow-quizzender.png)
   install(FILES ${lq_icons}/128x128@2x.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps

@@ -7,11 +7,13 @@
 #include "shell/core/local_origin.h"
 #include "shell/core/scripts.h"
 #include "shell/webkit/bridge.h"
+#include "shell/webkit/color_scheme.h"
 #include "shell/webkit/navigation.h"
 #include "shell/webkit/page_recovery.h"
 #include "shell/webkit/printing.h"
 #include "shell/webkit/single_instance.h"
 #include "shell/webkit/web_context.h"
+#include "shell/webkit/window_icons.h"
 
 namespace lq::shell::webkit {
 namespace {
@@ -26,15 +28,6 @@ void add_start_up_script(WebKitUserContentManager* manager, const std::string& s
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, our_origin, nullptr);
     webkit_user_content_manager_add_script(manager, script);
     webkit_user_script_unref(script);
-}
-
-GdkPixbuf* pixbuf_of(const WindowIcon& icon) {
-    if (icon.rgba.size() != static_cast<std::size_t>(icon.width) * icon.height * 4) return nullptr;
-    GBytes* bytes = g_bytes_new_static(icon.rgba.data(), icon.rgba.size());
-    GdkPixbuf* pixbuf =
-        gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, icon.width, icon.height, icon.width * 4);
-    g_bytes_unref(bytes);
-    return pixbuf;
 }
 
 }  // namespace
@@ -123,12 +116,14 @@ Expected<void, std::string> Application::create_window(const WindowConfig& confi
     for (const auto& extension : extensions_) {
         if (!extension.init_script.empty()) add_start_up_script(content_manager_.get(), extension.init_script);
     }
+    add_start_up_script(content_manager_.get(), color_scheme_script());
 
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_.get(),
                                          "user-content-manager", content_manager_.get(),
                                          "is-controlled-by-automation", automation_ ? TRUE : FALSE, nullptr));
     bridge_ = std::make_unique<Bridge>(router_, bridge_token_, config.label);
     bridge_->attach(content_manager_.get(), view_);
+    follow_page_color_scheme(content_manager_.get(), view_);
     keep_on_local_origin(view_);
     print_with_dialog(view_);
 
@@ -149,10 +144,7 @@ Expected<void, std::string> Application::create_window(const WindowConfig& confi
     gtk_window_set_skip_taskbar_hint(window, config.skip_taskbar ? TRUE : FALSE);
     gtk_window_set_accept_focus(window, config.focusable ? TRUE : FALSE);
     if (config.center) gtk_window_set_position(window, GTK_WIN_POS_CENTER);
-    if (GdkPixbuf* icon = pixbuf_of(context_.window_icon)) {
-        gtk_window_set_icon(window, icon);
-        g_object_unref(icon);
-    }
+    set_window_icons(window, context_.window_icon);
     if (config.maximized) gtk_window_maximize(window);
     if (config.fullscreen) gtk_window_fullscreen(window);
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
