@@ -19,6 +19,7 @@ import traceback
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import bridge_tests  # noqa: E402
 from checks import Failure, check, equal  # noqa: E402
+import everyday_use  # noqa: E402
 import page_process  # noqa: E402
 import program  # noqa: E402
 import single_instance  # noqa: E402
@@ -159,7 +160,9 @@ def test_install_puts_the_program_desktop_entry_and_icons_in_place(ctx):
         for line in ["[Desktop Entry]", "Type=Application", "Name=Larkhollow Lesson Quizzender",
                      "Exec=larkhollow-quizzender", "Icon=larkhollow-quizzender"]:
             check(line in entry, f"desktop entry lacks {line!r}")
-        for size, source in [("32x32", "32x32.png"), ("128x128", "128x128.png"), ("256x256", "128x128@2x.png")]:
+        for size, source in [("16x16", "16x16.png"), ("24x24", "24x24.png"), ("32x32", "32x32.png"),
+                             ("48x48", "48x48.png"), ("64x64", "64x64.png"), ("128x128", "128x128.png"),
+                             ("256x256", "128x128@2x.png")]:
             installed = os.path.join(prefix, "share", "icons", "hicolor", size, "apps", "larkhollow-quizzender.png")
             with open(installed, "rb") as a, open(os.path.join(REPO, "native", "icons", source), "rb") as b:
                 check(a.read() == b.read(), f"{installed} is not {source}")
@@ -180,7 +183,12 @@ def test_icon_files_show_the_window_icon(ctx):
     for i in range(count):
         length, offset = struct.unpack_from("<II", ico, 6 + 16 * i + 8)
         check(ico[offset:offset + 8] == b"\x89PNG\r\n\x1a\n", f"icon.ico image {i} is not a PNG")
-    for name, size in [("32x32.png", 32), ("128x128.png", 128), ("128x128@2x.png", 256)]:
+        # The package's PNG file of that size (the window's and the desktop's) is the same image.
+        name = "128x128@2x.png" if sizes[i] == 256 else f"{sizes[i]}x{sizes[i]}.png"
+        with open(os.path.join(icons, name), "rb") as f:
+            check(f.read() == ico[offset:offset + length], f"{name} differs from icon.ico's image of its size")
+    for name, size in [("16x16.png", 16), ("24x24.png", 24), ("32x32.png", 32), ("48x48.png", 48),
+                       ("64x64.png", 64), ("128x128.png", 128), ("128x128@2x.png", 256)]:
         with open(os.path.join(icons, name), "rb") as f:
             head = f.read(24)
         equal(struct.unpack(">II", head[16:24]), (size, size), f"{name} dimensions")
@@ -457,7 +465,11 @@ TESTS = [
     *bridge_tests.TESTS,
     *single_instance.TESTS,
     *page_process.TESTS,
+    *everyday_use.TESTS,
 ]
+
+# Tests that report each of their checks by name, and not themselves.
+REPORTING_BY_PART = {test_through_webdriver, *everyday_use.TESTS}
 
 
 def main():
@@ -488,7 +500,7 @@ def main():
         started = time.monotonic()
         try:
             test(ctx)
-            if test is not test_through_webdriver:
+            if test not in REPORTING_BY_PART:
                 report(test.__name__, None)
         except Exception as error:  # noqa: BLE001
             report(test.__name__, error)

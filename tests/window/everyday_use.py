@@ -1,0 +1,396 @@
+"""The window as a family uses it, with real key presses (and wheel turns and clicks) through the
+X server: a long student name never pushes the header's controls off the screen, Tab and
+Shift+Tab stay inside the themed modal and the progress report, the student's subjects are
+chosen from the keyboard, the editor shows its actions, the wheel over an overlay leaves the page
+behind it, the dark theme's drop-down lists open dark, and the window has its icon at every size.
+
+Runs in the test-only WebDriver build, which reads the page's state; every key, wheel turn and
+click that a check is about goes through the X server (xdotool) into the active window.
+Registered in run_tests.py's TESTS; each test takes the shared context `ctx`.
+"""
+import os
+import re
+import subprocess
+
+import program
+import x11
+from checks import Failure, check, equal
+from program_driver import ProgramDriver
+
+TITLE = "Larkhollow Lesson Quizzender"
+LONG_NAME = "Maximilian Bartholomew Alexander Fitzgerald-Worthington the Third of Larkhollow Hall"
+LONG_SUBJECT = "The history of the Larkhollow valley, its rivers, mills and bridges, from the first farms on"
+
+
+class Window:
+    """The program's window in a WebDriver session: its page's state, and real input."""
+
+    def __init__(self, driver):
+        self.driver = driver
+        self.id = x11.find_window(TITLE)
+        check(self.id, f"no window titled {TITLE!r}")
+
+    def js(self, script, *args):
+        return self.driver.execute_script(script, *args)
+
+    def wait(self, script, what):
+        try:
+            return self.driver.wait_for(script)
+        except Exception as error:  # noqa: BLE001 - a timeout says what did not come
+            raise Failure(f"{what} ({type(error).__name__})") from None
+
+    def key(self, *keys):
+        x11.key(self.id, *keys)
+
+    def active(self):
+        return self.js("const a = document.activeElement; return a ? (a.id || a.className || a.tagName) : null;")
+
+    def size(self, width, height):
+        self.driver.set_window_size(width, height)
+        self.wait(f"return innerWidth === {width} && innerHeight === {height};", f"the window at {width}x{height}")
+
+    def screen_point(self, x, y):
+        """Where the page's point (x, y) lies on the screen."""
+        out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", self.id], capture_output=True,
+                             text=True).stdout
+        values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        return int(values["X"]) + int(x), int(values["Y"]) + int(y)
+
+
+def setup(window):
+    """A PIN, two students (the first with a very long name), two published subjects (one with a
+    very long name) with a card each, a multiple-choice card among them, and forty attempts;
+    the page left in student mode through the login prompt, cancelled with a real Escape."""
+    d = window.driver
+    d.invoke("setup_pin", {"pin": "2468", "q1": "Pet?", "a1": "Rex", "q2": "Town?", "a2": "Ely"})
+    student = d.invoke("add_student", {"name": LONG_NAME})["ok"]["id"]
+    d.invoke("add_student", {"name": "Ann"})
+    subjects = []
+    for name in ["Maths", LONG_SUBJECT]:
+        subject = d.invoke("add_subject", {"name": name})["ok"]["id"]
+        d.invoke("toggle_subject_publish", {"subjectId": subject, "isPublished": True})
+        subjects.append(subject)
+    d.invoke("create_card", {"studentId": student, "subjectId": subjects[0], "question": "Pick one",
+                             "choices": ["*Four", "Five", "Six"]})
+    d.invoke("create_card", {"studentId": student, "subjectId": subjects[1], "question": "River?",
+                             "answer": "Lark"})
+    card = d.invoke("get_cards", {"studentId": student})["ok"][0]["id"]
+    for i in range(40):
+        d.invoke("save_attempt", {"studentId": student, "cardId": card, "isCorrect": i % 3 == 0})
+    # Reload the page so that it starts on the stored data, at its login prompt.
+    window.js("location.reload();")
+    window.wait("const t = document.getElementById('modal-title');"
+                "return t && t.textContent === 'Drillwise' && document.activeElement.id === 'modal-input';",
+                "the login prompt")
+    window.key("Escape")
+    window.wait("return document.getElementById('custom-modal').style.display === 'none' &&"
+                "currentMode === 'student' && document.getElementById('student-select').options.length === 3;",
+                "student mode")
+    # The student with the long name, chosen in the picker as a user would.
+    window.js("const s = document.getElementById('student-select'); s.value = arguments[0];"
+              "s.dispatchEvent(new Event('change'));", student)
+    window.wait(f"return currentStudentId === {student!r};", "the long-named student chosen")
+    return student
+
+
+def enter_parent_mode(window):
+    window.js("enterParentMode();")
+    window.wait("return currentMode === 'parent' && document.getElementById('student-select').options.length > 1;",
+                "parent mode")
+
+
+def enter_student_mode(window):
+    window.js("enterStudentMode();")
+    window.wait("return currentMode === 'student' &&"
+                "document.querySelectorAll('#student-subject-list .is-selectable').length === 2;",
+                "student mode with its two subjects")
+
+
+def focus(window, element_id):
+    window.js(f"document.getElementById('{element_id}').focus();")
+    window.wait(f"return document.activeElement.id === '{element_id}';", f"the focus on {element_id}")
+
+
+def press_and_expect(window, key, expected, where):
+    """Presses `key` and waits until the focus is on `expected` (an id)."""
+    window.key(key)
+    window.wait(f"return document.activeElement && document.activeElement.id === '{expected}';",
+                f"{key} from inside {where} should reach {expected}, the focus is on {window.active()!r}")
+
+
+# ---------------------------------------------------------------- the header and drop-downs
+
+OFF_SCREEN = """
+  const out = [];
+  for (const id of arguments[0]) {
+    const e = document.getElementById(id);
+    const r = e.getBoundingClientRect();
+    if (r.width === 0) { out.push(id + ' is not shown'); continue; }
+    if (r.left < 0 || r.right > innerWidth + 0.5) out.push(`${id} spans ${r.left}..${r.right} of ${innerWidth}`);
+    if (e.tagName === 'BUTTON') {
+      const range = document.createRange();
+      range.selectNodeContents(e);
+      const lines = new Set(Array.from(range.getClientRects()).map((q) => Math.round(q.top)));
+      if (lines.size > 1 || e.scrollWidth > e.clientWidth) out.push(`${id} does not show "${e.textContent}" whole`);
+    }
+  }
+  const page = document.scrollingElement;
+  if (page.scrollWidth > innerWidth) out.push(`the page is ${page.scrollWidth} wide in ${innerWidth}`);
+  return out;"""
+
+HEADER = ["student-select", "mode-toggle-btn", "theme-toggle-btn"]
+
+
+def sub_a_long_name_leaves_every_header_control_on_the_screen(window):
+    for mode in ["student", "parent"]:
+        (enter_parent_mode if mode == "parent" else enter_student_mode)(window)
+        for width, height in [(1024, 768), (901, 700), (900, 700), (700, 700)]:
+            window.size(width, height)
+            problems = window.js(OFF_SCREEN, HEADER)
+            equal(problems, [], f"the header in {mode} mode at {width}x{height}")
+            picker = window.js("const s = document.getElementById('student-select');"
+                               "return [s.options[s.selectedIndex].textContent, s.getBoundingClientRect().width,"
+                               "parseFloat(getComputedStyle(document.documentElement).fontSize)];")
+            equal(picker[0], LONG_NAME, "the picker's chosen entry")
+            check(picker[1] <= 22 * picker[2] + 1, f"the picker is {picker[1]} px wide")
+    # Real Tab presses through the header and the page never scroll it sideways.
+    window.size(700, 700)
+    focus(window, "student-select")
+    for _ in range(8):
+        window.key("Tab")
+        equal(window.js("return [scrollX, document.scrollingElement.scrollLeft, document.body.scrollLeft];"),
+              [0, 0, 0], f"the page's sideways scroll with the focus on {window.active()!r}")
+
+
+def sub_the_editors_drop_downs_stay_inside_a_narrow_window(window):
+    enter_parent_mode(window)
+    window.size(700, 700)
+    window.js("showCardEditor();")
+    window.wait("return Array.from(document.getElementById('card-subject-select').options)"
+                ".some((o) => o.textContent === arguments[0]);".replace("arguments[0]", repr(LONG_SUBJECT)),
+                "the editor's subject list")
+    window.js("document.getElementById('card-subject-select').value ="
+              "Array.from(document.getElementById('card-subject-select').options)"
+              f".find((o) => o.textContent === {LONG_SUBJECT!r}).value;")
+    problems = window.js(OFF_SCREEN + "", ["card-subject-select", "card-type-select", "parent-subject-filter"])
+    equal(problems, [], "the editor's and the parent bar's drop-downs at 700x700")
+    inside = window.js("const e = document.getElementById('card-editor-view').getBoundingClientRect();"
+                       "const s = document.getElementById('card-subject-select').getBoundingClientRect();"
+                       "return s.right <= e.right + 0.5;")
+    check(inside, "the subject drop-down runs past the editor's right edge")
+    window.js("cancelEdit();")
+
+
+# ---------------------------------------------------------------- focus inside the overlays
+
+def sub_shift_tab_stays_inside_the_themed_modal(window):
+    enter_parent_mode(window)
+    window.size(1280, 800)
+    window.wait("return document.querySelector('#cards-container .btn-danger') !== null;", "the card list")
+    # The card list's Delete, with real keys: its confirmation opens, focused on OK.
+    window.js("document.querySelector('#cards-container .btn-danger').focus();")
+    window.key("Return")
+    window.wait("return document.getElementById('modal-title').textContent === 'Delete Card' &&"
+                "document.activeElement.id === 'modal-ok-btn';", "the Delete Card confirmation")
+    for key, expected in [("shift+Tab", "modal-cancel-btn"), ("shift+Tab", "modal-ok-btn"),
+                          ("shift+Tab", "modal-cancel-btn"), ("Tab", "modal-ok-btn"), ("Tab", "modal-cancel-btn"),
+                          ("shift+Tab", "modal-ok-btn")]:
+        press_and_expect(window, key, expected, "the Delete Card confirmation")
+    window.key("Escape")  # Cancel: nothing is deleted
+    window.wait("return document.getElementById('custom-modal').style.display === 'none';", "the confirmation closed")
+    equal(window.js("return document.querySelectorAll('#cards-container .card-item').length;"), 2,
+          "cards after cancelling the deletion")
+
+    # Student mode: the "Please select an answer." alert over a multiple-choice card.
+    enter_student_mode(window)
+    picked = window.js("return document.getElementById('student-select').value;")
+    window.js("filterCardsBySubject(document.querySelector('#student-subject-list .is-selectable').dataset.subjectId);")
+    window.wait("return document.getElementById('start-study-btn').offsetParent !== null;", "the start button")
+    window.js("startStudySession();")
+    window.wait("return document.querySelectorAll('#study-choices-area .choice-btn').length === 3;", "the study card")
+    focus(window, "check-answer-btn")
+    window.key("Return")
+    window.wait("return document.getElementById('modal-message').textContent === 'Please select an answer.' &&"
+                "document.activeElement.id === 'modal-ok-btn';", "the alert")
+    for _ in range(3):
+        press_and_expect(window, "shift+Tab", "modal-ok-btn", "the alert")
+    window.key("Down")
+    press_and_expect(window, "Tab", "modal-ok-btn", "the alert")
+    equal(window.js("return document.getElementById('student-select').value;"), picked,
+          "the student under the open alert")
+    window.key("Return")
+    window.wait("return document.getElementById('custom-modal').style.display === 'none';", "the alert closed")
+    window.js("stopStudySession();")
+
+
+REPORT_STOPS = ["close-dashboard-btn", "dashboard-subject-filter", "print-dashboard-btn", "clear-stats-btn",
+                "filter-incorrect-toggle"]
+
+
+def sub_the_progress_report_takes_and_keeps_the_focus(window):
+    enter_parent_mode(window)
+    window.size(1280, 800)
+    focus(window, "open-dashboard-btn")
+    window.key("Return")
+    window.wait("return document.getElementById('dashboard-modal').style.display === 'flex' &&"
+                "document.activeElement.id === 'close-dashboard-btn';", "the report, with the focus on its ×")
+    for step in range(1, 8):
+        press_and_expect(window, "Tab", REPORT_STOPS[step % len(REPORT_STOPS)], "the report")
+    for step in range(6, -4, -1):
+        press_and_expect(window, "shift+Tab", REPORT_STOPS[step % len(REPORT_STOPS)], "the report")
+    # Escape leaves it open and the focus in it.
+    last = REPORT_STOPS[-3 % len(REPORT_STOPS)]
+    window.key("Escape")
+    equal(window.js("return [document.getElementById('dashboard-modal').style.display,"
+                    "document.activeElement.id];"), ["flex", last], "the report after Escape")
+    focus(window, "close-dashboard-btn")
+    window.key("Return")
+    window.wait("return document.getElementById('dashboard-modal').style.display === 'none' &&"
+                "document.activeElement.id === 'open-dashboard-btn';",
+                "the focus back on View Progress Report once the report closed")
+
+
+# ---------------------------------------------------------------- the student's subjects
+
+def sub_the_students_subjects_are_chosen_from_the_keyboard(window):
+    enter_student_mode(window)
+    window.size(1280, 800)
+    items = window.js("return Array.from(document.querySelectorAll('#student-subject-list .is-selectable'))"
+                      ".map((item) => item.dataset.subjectId);")
+    equal(window.js("return currentSubjectId;"), "all", "the subject before a choice")
+    focus(window, "theme-toggle-btn")
+    for index, key in [(0, "Return"), (1, "space")]:
+        window.key("Tab")
+        window.wait(f"const a = document.activeElement; return a.dataset.subjectId === {items[index]!r};",
+                    f"Tab to subject {index + 1}, the focus is on {window.active()!r}")
+        ring = window.js("const a = document.activeElement; const s = getComputedStyle(a);"
+                         "return [a.matches(':focus-visible'), s.outlineStyle, parseFloat(s.outlineWidth)];")
+        check(ring[0] and ring[1] != "none" and ring[2] > 0, f"no visible focus ring on subject {index + 1}: {ring}")
+        window.key(key)
+        window.wait(f"return currentSubjectId === {items[index]!r} &&"
+                    f"document.activeElement.dataset.subjectId === {items[index]!r} &&"
+                    "document.activeElement.classList.contains('is-current');",
+                    f"{key} on subject {index + 1} should choose it and keep the focus on it")
+
+
+# ---------------------------------------------------------------- the editor, the wheel, the theme
+
+def sub_the_editor_shows_its_actions_when_it_opens(window):
+    enter_parent_mode(window)
+    window.size(1280, 800)
+    focus(window, "add-card-btn")
+    window.key("Return")
+    window.wait("return document.getElementById('card-editor-view').style.display !== 'none';", "the editor")
+    window.js("const t = document.getElementById('card-type-select'); t.value = 'multiple_choice';"
+              "t.dispatchEvent(new Event('change'));")
+    shown = window.js("""
+      const editor = document.getElementById('card-editor-view');
+      const pane = editor.getBoundingClientRect();
+      const bottom = Math.min(pane.top + editor.clientTop + editor.clientHeight, innerHeight);
+      return ['save-card-btn', 'card-question-input'].map((id) => {
+        const r = document.getElementById(id).getBoundingClientRect();
+        return r.top >= pane.top && r.bottom <= bottom;
+      });""")
+    equal(shown, [True, True], "Save Card and the question field in view in the multiple-choice editor")
+    window.js("cancelEdit();")
+
+
+def sub_the_wheel_over_an_open_overlay_leaves_the_page_behind(window):
+    enter_parent_mode(window)
+    window.size(700, 700)
+    window.js("window.scrollTo(0, 0); openDashboard();")
+    window.wait("return document.getElementById('dashboard-modal').style.display === 'flex' &&"
+                "document.querySelectorAll('#dashboard-data > *').length >= 40;", "the report with its attempts")
+    state = "const b = document.querySelector('.dashboard-modal-content');" \
+            "return [scrollY, b.scrollTop, b.scrollHeight - b.clientHeight];"
+    check(window.js(state)[2] > 0, "the report's box does not scroll at 700x700")
+    check(x11.activate(window.id), "the window did not become active")
+    box = window.js("const r = document.querySelector('.dashboard-modal-content').getBoundingClientRect();"
+                    "return [r.left + r.width / 2, r.top + r.height / 2];")
+    for where, point in [("the box", box), ("the shade", (10, 690))]:
+        subprocess.run(["xdotool", "mousemove", "--window", window.id, str(int(point[0])), str(int(point[1]))])
+        # Until the box has reached its end, and as far again.
+        for _ in range(2):
+            before = window.js(state)
+            subprocess.run(["xdotool", "click", "--repeat", "40", "--delay", "10", "5"])
+            x11.wait_until(lambda: window.js(state) != before, timeout=5)
+        now = window.js(state)
+        equal(now[0], 0, f"the page's scroll after the wheel over {where}")
+    check(window.js(state)[1] == window.js(state)[2], "the wheel over the box did not scroll it to its end")
+    window.js("closeDashboard();")
+
+
+def popup_is_dark(window):
+    """Opens the student picker's list with a real click and tells whether it is drawn dark (the
+    list is a window of its own, over the page)."""
+    pid = window.driver.program_pid
+    before = set(x11.windows_of(pid))
+    rect = window.js("const r = document.getElementById('student-select').getBoundingClientRect();"
+                     "return [r.left + r.width / 2, r.top + r.height / 2];")
+    check(x11.activate(window.id), "the window did not become active")
+    subprocess.run(["xdotool", "mousemove", "--window", window.id, str(int(rect[0])), str(int(rect[1])), "click", "1"])
+    popup = x11.wait_until(lambda: [w for w in x11.windows_of(pid) if w not in before], timeout=30)
+    check(popup, "no list opened from the picker")
+    out = subprocess.run(["import", "-window", popup[0], "-format", "%[fx:mean]", "info:"], capture_output=True,
+                         text=True).stdout.strip()
+    subprocess.run(["xdotool", "key", "Escape"], capture_output=True)
+    x11.wait_until(lambda: not [w for w in x11.windows_of(pid) if w not in before], timeout=30)
+    try:
+        return float(out) < 0.5
+    except ValueError:
+        raise Failure(f"the list could not be looked at: {out!r}") from None
+
+
+def sub_the_dark_themes_drop_down_lists_open_dark(window):
+    enter_student_mode(window)
+    window.size(1280, 800)
+    for theme in ["dark", "light"]:
+        if window.js("return localStorage.getItem('theme');") != theme:
+            focus(window, "theme-toggle-btn")
+            window.key("Return")
+            window.wait(f"return localStorage.getItem('theme') === '{theme}';", f"the {theme} theme")
+        equal(popup_is_dark(window), theme == "dark", f"the drop-down list is dark in the {theme} theme")
+
+
+def sub_the_window_has_its_icon_at_every_size(window):
+    out = subprocess.run(["xprop", "-id", window.id, "-len", "100000000", "_NET_WM_ICON"], capture_output=True,
+                         text=True).stdout
+    sizes = sorted({int(w) for w, h in re.findall(r"Icon \((\d+) x (\d+)\)", out) if w == h})
+    equal(sizes, [16, 24, 32, 48, 64, 128, 256], "the window icon's sizes")
+
+
+SUBTESTS = [
+    sub_a_long_name_leaves_every_header_control_on_the_screen,
+    sub_the_editors_drop_downs_stay_inside_a_narrow_window,
+    sub_shift_tab_stays_inside_the_themed_modal,
+    sub_the_progress_report_takes_and_keeps_the_focus,
+    sub_the_students_subjects_are_chosen_from_the_keyboard,
+    sub_the_editor_shows_its_actions_when_it_opens,
+    sub_the_wheel_over_an_open_overlay_leaves_the_page_behind,
+    sub_the_dark_themes_drop_down_lists_open_dark,
+    sub_the_window_has_its_icon_at_every_size,
+]
+
+
+def test_everyday_use_with_real_keys(ctx):
+    """One session on a seeded data folder; each check is reported by its own name."""
+    home = program.DataHome()
+    try:
+        with ProgramDriver(ctx["webdriver_app"], home.env(ctx["env"])) as driver:
+            window = Window(driver)
+            setup(window)
+            for sub in SUBTESTS:
+                try:
+                    sub(window)
+                    ctx["report"](sub.__name__, None)
+                except Exception as error:  # noqa: BLE001 - every failure is reported by name
+                    ctx["report"](sub.__name__, error)
+                    # The next check starts from a page without an open overlay.
+                    while window.js("return isModalOpen();"):
+                        window.key("Escape")
+                    window.js("closeDashboard();")
+    finally:
+        home.remove()
+
+
+TESTS = [test_everyday_use_with_real_keys]
