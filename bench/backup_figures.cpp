@@ -9,7 +9,7 @@
 #include "direct_sql.h"
 #include "figures.h"
 #include "db/backup/backup_reader.h"
-#include "lib/command_client.h"
+#include "lib/client/command_client.h"
 #include "peak_memory.h"
 
 namespace lq::bench {

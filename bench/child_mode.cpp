@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "lib/command_client.h"
+#include "lib/client/command_client.h"
 #include "peak_memory.h"
 
 namespace lq::bench {

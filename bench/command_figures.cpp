@@ -4,7 +4,7 @@
 
 #include "direct_sql.h"
 #include "figures.h"
-#include "lib/command_client.h"
+#include "lib/client/command_client.h"
 
 namespace lq::bench {
 namespace {

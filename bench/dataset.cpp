@@ -13,7 +13,7 @@
 #include "db/queries/cards.h"
 #include "db/queries/students.h"
 #include "db/queries/subjects.h"
-#include "lib/open_database.h"
+#include "lib/commands/open_database.h"
 
 namespace lq::bench {
 namespace {

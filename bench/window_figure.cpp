@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "figures.h"
-#include "lib/command_client.h"
+#include "lib/client/command_client.h"
 #include "line_child.h"
 
 namespace lq::bench {

@@ -30,9 +30,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "lib/command_client.h"
-#include "lib/command_table.h"
-#include "lib/db_state.h"
+#include "lib/client/command_client.h"
+#include "lib/commands/command_table.h"
+#include "lib/commands/db_state.h"
 #include "seeded_database.h"
 #include "shell/core/invocation.h"
 #include "shell/core/router.h"

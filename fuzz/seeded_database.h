@@ -13,7 +13,7 @@
 
 #include "common/expected.h"
 #include "db/connection.h"
-#include "lib/open_database.h"
+#include "lib/commands/open_database.h"
 
 namespace lq::fuzz {
 

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "faults/fault_support.h"
-#include "lib/open_database.h"
+#include "lib/commands/open_database.h"
 
 namespace lq::faults {
 namespace {

@@ -14,7 +14,7 @@
 
 #include "db/connection.h"
 #include "db/sql_trace.h"
-#include "lib/command_client.h"
+#include "lib/client/command_client.h"
 #include "support/temp_folder.h"
 
 namespace lq::faults {

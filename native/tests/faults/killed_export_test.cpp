@@ -22,7 +22,7 @@
 #include "db/connection.h"
 #include "db/queries/backup.h"
 #include "faults/fault_support.h"
-#include "lib/open_database.h"
+#include "lib/commands/open_database.h"
 
 namespace lq::faults {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "lib/command_fixture.h"
-#include "lib/value_description.h"
+#include "lib/commands/value_description.h"
 
 namespace lq::app::testing {
 namespace {

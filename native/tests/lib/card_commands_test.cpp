@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "lib/card_json.h"
+#include "lib/commands/card_json.h"
 #include "lib/command_fixture.h"
 
 namespace lq::app::testing {

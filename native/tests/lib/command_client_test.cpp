@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "lib/command_client.h"
+#include "lib/client/command_client.h"
 #include "lib/command_fixture.h"
-#include "lib/command_host_protocol.h"
-#include "lib/open_database.h"
+#include "lib/host/command_host_protocol.h"
+#include "lib/commands/open_database.h"
 
 namespace lq::app::testing {
 namespace {

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "db/connection.h"
-#include "lib/command_client.h"
-#include "lib/db_state.h"
+#include "lib/client/command_client.h"
+#include "lib/commands/db_state.h"
 #include "shell/core/invocation.h"
 #include "support/temp_folder.h"
 

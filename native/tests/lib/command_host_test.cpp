@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "lib/command_fixture.h"
-#include "lib/command_host_protocol.h"
+#include "lib/host/command_host_protocol.h"
 
 namespace lq::app::testing {
 namespace {

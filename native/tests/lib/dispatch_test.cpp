@@ -5,8 +5,8 @@
 #include <string>
 
 #include "lib/command_fixture.h"
-#include "lib/command_frame.h"
-#include "lib/dispatch.h"
+#include "lib/commands/command_frame.h"
+#include "lib/commands/dispatch.h"
 
 namespace lq::app::testing {
 namespace {

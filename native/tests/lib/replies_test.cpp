@@ -6,7 +6,7 @@
 #include <string>
 
 #include "lib/command_fixture.h"
-#include "lib/dispatch.h"
+#include "lib/commands/dispatch.h"
 
 namespace lq::app::testing {
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "lib/reply_json.h"
-#include "lib/reply_text.h"
+#include "lib/commands/reply_json.h"
+#include "lib/commands/reply_text.h"
 
 namespace lq::app {
 namespace {

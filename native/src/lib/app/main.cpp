@@ -1,0 +1,3 @@
+#include "lib/app/run.h"
+
+int main() { lq::app::run(); }

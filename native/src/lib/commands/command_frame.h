@@ -1,0 +1,100 @@
+// The frame every command runs in: extract the arguments in parameter order, look up DbState,
+// take its lock, run the body on the connection (store errors become their display texts, rows
+// become reply records, all under the lock), release the lock, then write and send the reply.
+#pragma once
+
+#include <string>
+#include <tuple>
+#include <utility>
+
+#include "common/expected.h"
+#include "db/error.h"
+#include "lib/commands/arguments.h"
+#include "lib/commands/db_state.h"
+#include "lib/commands/reply_json.h"
+#include "lib/commands/reply_records.h"
+#include "lib/commands/reply_text.h"
+#include "shell/core/invocation.h"
+#include "shell/core/state_registry.h"
+
+namespace lq::app {
+
+// What a command body yields: a reply value or an error text.
+template <class T>
+using CommandResult = Expected<T, std::string>;
+
+inline constexpr std::string_view kDbStateMissingText = "the database state is not registered";
+
+// A store result with its error turned into the error's display text.
+template <class T>
+CommandResult<T> with_display_text(db::Result<T> result) {
+    if (!result) return unexpected(std::move(result).error().message);
+    return std::move(result).value();
+}
+
+inline CommandResult<NoValue> with_display_text(db::Result<void> result) {
+    if (!result) return unexpected(std::move(result).error().message);
+    return NoValue{};
+}
+
+// Sends a success value as its JSON text, written straight from the records. A reply holding a
+// text that is not valid UTF-8 goes as the general value instead, which each consumer of the
+// responder writes in its own way.
+template <class T>
+void resolve_with_reply(shell::Responder& responder, T value) {
+    if (auto text = reply_text(value)) {
+        responder.resolve_text(std::move(*text));
+    } else {
+        responder.resolve(to_reply_json(std::move(value)));
+    }
+}
+
+// Runs `body(connection)` under the DbState lock and answers the invocation with its value or
+// its error text. The reply is encoded only after the lock has been released.
+template <class Body>
+void answer_under_lock(shell::Invocation& invocation, shell::StateRegistry& states, Body&& body) {
+    DbState* state = states.try_get<DbState>();
+    if (state == nullptr) {
+        invocation.responder.reject(std::string(kDbStateMissingText));
+        return;
+    }
+    auto result = state->with_lock(std::forward<Body>(body));
+    if (!result) {
+        invocation.responder.reject(std::move(result).error());
+        return;
+    }
+    resolve_with_reply(invocation.responder, std::move(*result));
+}
+
+// The parameter list of a command, in extraction order.
+template <class... Specs>
+std::tuple<Specs...> parameters(Specs... specs) {
+    return std::tuple<Specs...>(specs...);
+}
+
+// The whole frame of a command: extract the arguments of `params` in order (the first refusal
+// answers the invocation and nothing else happens), then run `body(connection, arguments...)`
+// under the lock and answer with its result.
+template <class... Specs, class Body>
+void run_command(shell::Invocation& invocation, shell::StateRegistry& states,
+                 const std::tuple<Specs...>& params, Body&& body) {
+    const Arguments arguments(invocation.command, invocation.payload);
+    auto extracted = std::apply(
+        [&](const auto&... spec) { return extract_arguments(arguments, spec...); }, params);
+    if (!extracted) {
+        invocation.responder.reject(std::move(extracted).error());
+        return;
+    }
+    auto& values = *extracted;
+    answer_under_lock(invocation, states, [&](db::Connection& connection) {
+        return std::apply([&](auto&... value) { return body(connection, value...); }, values);
+    });
+}
+
+// A command without arguments.
+template <class Body>
+void run_command(shell::Invocation& invocation, shell::StateRegistry& states, Body&& body) {
+    run_command(invocation, states, std::tuple<>(), std::forward<Body>(body));
+}
+
+}  // namespace lq::app
