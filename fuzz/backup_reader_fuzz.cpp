@@ -9,7 +9,7 @@
 
 #include "common/text/utf8_check.h"
 #include "db/backup/backup_reader.h"
-#include "db/backup/backup_writer.h"
+#include "db/backup_reference.h"
 #include "db/backup/backup_scan.h"
 #include "position_check.h"
 

@@ -6,36 +6,12 @@
 #include <system_error>
 
 #include "json/messages.h"
+#include "json/plain_run.h"
 
 namespace lq::json {
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// The first position from `i` on that holds a quote, a backslash or a control character (the
-// bytes that end a plain run inside a string), or the text's size. Eight bytes are tested at a
-// time while none of them is one.
-std::size_t end_of_plain_run(std::string_view text, std::size_t i) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-    constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
-    while (text.size() - i >= 8) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, text.data() + i, 8);
-        const std::uint64_t quote = word ^ (kOnes * '"');
-        const std::uint64_t backslash = word ^ (kOnes * '\\');
-        // Each term has a high bit set exactly when some byte is zero (below 0x20 for the last).
-        const std::uint64_t stops = ((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash) |
-                                    ((word - kOnes * 0x20) & ~word);
-        if ((stops & kHighs) != 0) break;
-        i += 8;
-    }
-    while (i < text.size()) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c == '"' || c == '\\' || c < 0x20) break;
-        ++i;
-    }
-    return i;
-}
 
 int hex_value(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -209,7 +185,7 @@ Status scan_string(Cursor& cursor, std::string* out) {
     const std::string_view text = cursor.text();
     while (true) {
         const std::size_t run_start = cursor.pos();
-        const std::size_t i = end_of_plain_run(text, run_start);
+        const std::size_t i = end_of_plain_run<NonAscii::plain>(text, run_start);
         if (out) out->append(text.substr(run_start, i - run_start));
         cursor.advance(i - run_start);
         if (cursor.at_end()) return fail(cursor.error_here(msg::eof_string));
@@ -224,7 +200,7 @@ Status scan_string(Cursor& cursor, std::string* out) {
 std::optional<std::string_view> take_plain_string(Cursor& cursor) {
     const std::string_view text = cursor.text();
     const std::size_t start = cursor.pos();
-    const std::size_t end = end_of_plain_run(text, start);
+    const std::size_t end = end_of_plain_run<NonAscii::plain>(text, start);
     if (end >= text.size() || text[end] != '"') return std::nullopt;
     cursor.advance(end - start + 1);
     return text.substr(start, end - start);

@@ -75,7 +75,7 @@ struct Answer {
     std::optional<std::string> reply_text;
 };
 
-Answer dispatch(shell::StateRegistry& states, std::string command) {
+Answer dispatch(shell::StateRegistry& states, std::string command, json::InvalidUtf8 rule) {
     Answer answer;
     shell::Invocation invocation{std::move(command), shell::Payload(shell::Json::object()),
                                  shell::Responder(
@@ -88,23 +88,27 @@ Answer dispatch(shell::StateRegistry& states, std::string command) {
                                          ++answer.answers;
                                          answer.ok = true;
                                          answer.reply_text = std::move(text);
-                                     })};
+                                     },
+                                     rule)};
     EXPECT_EQ(dispatch_command(invocation, states), Handled::yes);
     return answer;
 }
 
-TEST_F(Replies, AStoredTextThatIsNotUtf8GoesAsTheGeneralValue) {
+TEST_F(Replies, AStoredTextThatIsNotUtf8IsRefusedOrReplacedAsTheReceiverAsks) {
     const std::string id = add_student("Bo");
     exec("UPDATE students SET display_name = CAST(X'42FF' AS TEXT)");
-    const Answer answer = dispatch(client().states(), "get_students");
-    EXPECT_EQ(answer.answers, 1);
-    ASSERT_TRUE(answer.ok);
-    EXPECT_FALSE(answer.reply_text.has_value());
-    ASSERT_TRUE(answer.value.is_array());
-    EXPECT_EQ(answer.value.at(0).at("name").get<std::string>(), "B\xff");
-    EXPECT_EQ(answer.value.at(0).at("id").get<std::string>(), id);
-    // Valid texts go as text.
-    const Answer subjects = dispatch(client().states(), "get_subjects");
+    // A receiver that refuses such a reply gets an error saying why, in one answer.
+    const Answer refused = dispatch(client().states(), "get_students", json::InvalidUtf8::refuse);
+    EXPECT_EQ(refused.answers, 1);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.value, shell::Json("the reply cannot be written as JSON: [json.exception.type_error.316] "
+                                         "invalid UTF-8 byte at index 1: 0xFF"));
+    // One that takes the bad bytes replaced gets the reply's text with U+FFFD for them.
+    const Answer replaced = dispatch(client().states(), "get_students", json::InvalidUtf8::replace);
+    EXPECT_EQ(replaced.answers, 1);
+    EXPECT_EQ(replaced.reply_text, std::optional<std::string>(R"([{"id":")" + id + R"(","name":"B)" "\xef\xbf\xbd" R"("}])"));
+    // Valid texts go as text for either.
+    const Answer subjects = dispatch(client().states(), "get_subjects", json::InvalidUtf8::refuse);
     EXPECT_EQ(subjects.answers, 1);
     EXPECT_EQ(subjects.reply_text, std::optional<std::string>("[]"));
 }

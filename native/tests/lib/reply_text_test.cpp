@@ -1,7 +1,7 @@
 // The reply text written straight from the records against the general value dumped compactly
 // (nlohmann::ordered_json, the way replies were always written): the same bytes for every record
-// kind, every escape class, nulls, the int64 bounds and empty lists; nothing for texts that are
-// not valid UTF-8, which that value refuses to dump.
+// kind, every escape class, nulls, the int64 bounds and empty lists; for texts that are not
+// valid UTF-8, the same refusal (in the same words) or the same replaced bytes.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,29 +11,62 @@
 #include <string>
 #include <vector>
 
-#include "lib/commands/reply_json.h"
+#include "lib/reply_json.h"
 #include "lib/commands/reply_text.h"
 
 namespace lq::app {
 namespace {
 
+using json::InvalidUtf8;
+
 // What the general value gives: the oracle. (Records go by value into it, hence the copy.)
 template <class Value>
-std::string general_text(Value value) {
-    return to_reply_json(std::move(value)).dump();
+shell::Json general_value(Value value) {
+    return to_reply_json(std::move(value));
 }
 
 // A list whose texts live in an arena is not copied; its records are.
 template <class Record>
-std::string general_text(const memory::ArenaList<Record>& list) {
-    return to_reply_json(list.records()).dump();
+shell::Json general_value(const memory::ArenaList<Record>& list) {
+    return to_reply_json(list.records());
+}
+
+template <class Value>
+std::string general_text(const Value& value) {
+    return general_value(value).dump();
+}
+
+template <class Value>
+std::string general_replaced_text(const Value& value) {
+    return general_value(value).dump(-1, ' ', false, shell::Json::error_handler_t::replace);
+}
+
+template <class Value>
+std::string written(const Value& value, InvalidUtf8 rule = InvalidUtf8::refuse) {
+    auto text = reply_text(value, rule);
+    return text ? *text : "refused: " + json::fault_text(text.error());
 }
 
 template <class Value>
 void expect_same_text(const Value& value) {
-    const std::optional<std::string> written = reply_text(value);
-    ASSERT_TRUE(written.has_value());
-    EXPECT_EQ(*written, general_text(value));
+    const std::string general = general_text(value);
+    EXPECT_EQ(written(value, InvalidUtf8::refuse), general);
+    EXPECT_EQ(written(value, InvalidUtf8::replace), general);
+}
+
+// A reply holding a text that is not valid UTF-8: refused in the general writer's words, or
+// written with its bad bytes replaced as the general writer replaces them.
+template <class Value>
+void expect_same_refusal_and_replacement(const Value& value) {
+    std::string refusal;
+    try {
+        general_text(value);
+        ADD_FAILURE() << "the general writer took a text that is not UTF-8";
+    } catch (const shell::Json::exception& error) {
+        refusal = std::string("refused: ") + error.what();
+    }
+    EXPECT_EQ(written(value, InvalidUtf8::refuse), refusal);
+    EXPECT_EQ(written(value, InvalidUtf8::replace), general_replaced_text(value));
 }
 
 // Pieces that texts are made of: every character the writer escapes (each control character,
@@ -93,7 +126,7 @@ TEST(ReplyText, EveryPieceOfTextIsWrittenAsTheGeneralValueWritesIt) {
     }
     expect_same_text(std::string());
     // A few fixed forms, so that the oracle itself is held to the reply's rules.
-    EXPECT_EQ(reply_text(std::string("\"\\/\b\f\n\r\t\x01\x1f\x7f\xc3\xa9")),
+    EXPECT_EQ(written(std::string("\"\\/\b\f\n\r\t\x01\x1f\x7f\xc3\xa9")),
               "\"\\\"\\\\/\\b\\f\\n\\r\\t\\u0001\\u001f\x7f\xc3\xa9\"");
 }
 
@@ -145,24 +178,25 @@ TEST(ReplyText, NullsBoundsAndEmptyLists) {
                             std::numeric_limits<std::int64_t>::max()}) {
         expect_same_text(DashboardAttempt{id, "card", true, "Not tracked yet", "2024-01-02 03:04:05", std::nullopt});
     }
-    EXPECT_EQ(reply_text(DashboardAttempt{std::numeric_limits<std::int64_t>::min(), "c", false, "", "", std::nullopt}),
+    EXPECT_EQ(written(DashboardAttempt{std::numeric_limits<std::int64_t>::min(), "c", false, "", "", std::nullopt}),
               R"({"id":-9223372036854775808,"card_id":"c","is_correct":false,"submitted_answer":"",)"
               R"("timestamp":"","question":null})");
 }
 
-TEST(ReplyText, TextsThatAreNotValidUtf8GiveNoText) {
-    // Each of these is refused by the general value's writer as well.
+TEST(ReplyText, TextsThatAreNotValidUtf8AreRefusedOrReplacedAsTheGeneralWriterDoes) {
     for (const char* bad : {"\x80", "a\xbf", "\xc0\x80", "\xc1\xbf", "\xc2", "\xe0\x9f\xbf", "\xe2\x82",
                             "\xed\xa0\x80", "\xed\xbf\xbf", "\xf0\x8f\xbf\xbf", "\xf4\x90\x80\x80",
-                            "\xf5\x80\x80\x80", "\xfe", "\xff", "ok\xe2\x28\xa1"}) {
+                            "\xf5\x80\x80\x80", "\xfe", "\xff", "ok\xe2\x28\xa1", "\xf0\x9f\x98",
+                            "a\x01\xe2\x82\"\xc3\xa9\xf0\x80\\"}) {
         SCOPED_TRACE(::testing::PrintToString(std::string(bad)));
-        EXPECT_FALSE(reply_text(std::string(bad)).has_value());
-        EXPECT_THROW(general_text(std::string(bad)), shell::Json::exception);
-        // One bad text anywhere spoils the whole reply.
+        expect_same_refusal_and_replacement(std::string(bad));
+        // One bad text anywhere spoils the whole reply; the first one is the one named.
         std::vector<DashboardAttempt> attempts(3, DashboardAttempt{1, "c", true, "s", "t", std::pmr::string("q")});
         attempts[2].question = std::string("fine ") + bad;
-        EXPECT_FALSE(reply_text(attempts).has_value());
-        EXPECT_FALSE(reply_text(Card{"c", "q", "", std::vector<std::string>{"*a", bad}, "", ""}).has_value());
+        attempts[2].submitted_answer = std::string(bad) + "\xff";
+        expect_same_refusal_and_replacement(attempts);
+        expect_same_refusal_and_replacement(Card{"c", "q", "", std::vector<std::string>{"*a", bad}, "", ""});
+        expect_same_refusal_and_replacement(db::SettingsSummary{true, std::string(bad), std::nullopt});
     }
 }
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "db/queries/backup_sql.h"
-#include "json/string_escape.h"
+#include "json/writer.h"
 
 namespace lq::db {
 namespace {
@@ -75,14 +75,14 @@ Result<void> append_value(text::TextBuffer& out, const Statement& row, int colum
         case Column::text: {
             auto value = row.column_text_view(column);
             if (!value) return unexpected(std::move(value).error());
-            json::append_string(out, *value);
+            json::append_string(out, *value, json::InvalidUtf8::replace);
             return {};
         }
         case Column::optional_text: {
             auto value = row.column_optional_text_view(column);
             if (!value) return unexpected(std::move(value).error());
             if (*value) {
-                json::append_string(out, **value);
+                json::append_string(out, **value, json::InvalidUtf8::replace);
             } else {
                 out.append("null");
             }

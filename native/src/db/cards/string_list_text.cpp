@@ -1,14 +1,21 @@
 #include "db/cards/string_list_text.h"
 
-#include <nlohmann/json.hpp>
+#include "json/writer.h"
 
 namespace lq::db {
 
 std::string compact_string_list(const std::vector<std::string>& items) {
-    const nlohmann::ordered_json list(items);
     // Texts that reach the store are UTF-8; should a stray invalid byte slip through, it is
-    // written as U+FFFD instead of aborting the write.
-    return list.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    // written as U+FFFD instead of failing the write.
+    std::string text;
+    json::Writer<std::string> out(text, json::InvalidUtf8::replace);
+    out.raw("[");
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) out.raw(",");
+        out.string(items[i]);
+    }
+    out.raw("]");
+    return text;
 }
 
 }  // namespace lq::db

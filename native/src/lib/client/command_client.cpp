@@ -3,7 +3,9 @@
 #include <optional>
 #include <utility>
 
+#include "json/value_writer.h"
 #include "lib/commands/dispatch.h"
+#include "lib/commands/reply_text.h"
 #include "shell/core/caller_context.h"
 #include "shell/core/permissions.h"
 
@@ -89,16 +91,18 @@ CommandReply CommandClient::call(std::string command, shell::Payload payload) {
     auto& [ok, value] = *answer;
     if (!ok) {
         // The responder rejects with a text only.
-        reply.text = value.is_string() ? value.get<std::string>() : value.dump();
+        reply.text = value.is_string() ? value.get<std::string>()
+                                       : *json::value_text(value, json::InvalidUtf8::replace);
         return reply;
     }
-    try {
-        reply.text = value.dump();
-        reply.ok = true;
-    } catch (const Json::exception& error) {
-        // A stored text that is not valid UTF-8 cannot be written as JSON.
-        reply.text = std::string(kUnwritableReplyText) + error.what();
+    // A text that is not valid UTF-8 (a built-in's value) cannot be written as JSON.
+    auto text = json::value_text(value, json::InvalidUtf8::refuse);
+    if (!text) {
+        reply.text = std::string(kUnwritableReplyText) + json::fault_text(text.error());
+        return reply;
     }
+    reply.text = std::move(*text);
+    reply.ok = true;
     return reply;
 }
 

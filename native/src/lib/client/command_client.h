@@ -40,10 +40,6 @@ std::string dialog_unavailable_text(std::string_view command);
 // The error of a call that nothing answered.
 inline constexpr std::string_view kNoAnswerText = "the command gave no answer";
 
-// The prefix of the error that replaces a reply that cannot be written as JSON (a stored text
-// that is not valid UTF-8); the JSON library's own description follows it.
-inline constexpr std::string_view kUnwritableReplyText = "the reply cannot be written as JSON: ";
-
 class CommandClient {
 public:
     // Opens `path` with open_database (connection settings, then the migrations).

@@ -1,48 +1,60 @@
 #include "lib/commands/card_json.h"
 
-#include <nlohmann/json.hpp>
+#include "json/writer.h"
 
 namespace lq::app {
 namespace {
 
-// nlohmann::json keeps object members in a std::map, so they come out in key order.
-using KeyOrderedJson = nlohmann::json;
+using Writer = json::Writer<std::string>;
 
-template <class T>
-KeyOrderedJson or_null(const std::optional<T>& value) {
-    return value ? KeyOrderedJson(*value) : KeyOrderedJson(nullptr);
-}
-
-KeyOrderedJson base_object(const CardFields& fields) {
-    KeyOrderedJson object = KeyOrderedJson::object();
-    object["a"] = or_null(fields.answer);
-    object["choices"] = or_null(fields.choices);
-    object["q"] = fields.question;
-    object["subject_id"] = or_null(fields.subject_id);
-    return object;
-}
-
-// Compact form. Texts that are not valid UTF-8 cannot be written as JSON; that comes back as an
-// error text instead of an exception.
-Expected<std::string, std::string> compact(const KeyOrderedJson& object) {
-    try {
-        return object.dump();
-    } catch (const KeyOrderedJson::exception& error) {
-        return unexpected(std::string(error.what()));
+void text_or_null(Writer& out, const std::optional<std::string>& text) {
+    if (text) {
+        out.string(*text);
+    } else {
+        out.null();
     }
+}
+
+// The members in the byte order of their keys; `student_id` only when one is given. A text
+// that is not valid UTF-8 cannot be written as JSON: that comes back as an error text.
+Expected<std::string, std::string> card_json(const CardFields& fields, const std::string* student_id) {
+    std::string text;
+    Writer out(text, json::InvalidUtf8::refuse);
+    out.raw(R"({"a":)");
+    text_or_null(out, fields.answer);
+    out.raw(R"(,"choices":)");
+    if (fields.choices) {
+        out.raw("[");
+        for (std::size_t i = 0; i < fields.choices->size(); ++i) {
+            if (i > 0) out.raw(",");
+            out.string((*fields.choices)[i]);
+        }
+        out.raw("]");
+    } else {
+        out.null();
+    }
+    out.raw(R"(,"q":)");
+    out.string(fields.question);
+    if (student_id != nullptr) {
+        out.raw(R"(,"student_id":)");
+        out.string(*student_id);
+    }
+    out.raw(R"(,"subject_id":)");
+    text_or_null(out, fields.subject_id);
+    out.raw("}");
+    if (!out.ok()) return unexpected(json::fault_text(*out.fault()));
+    return text;
 }
 
 }  // namespace
 
 Expected<std::string, std::string> card_json_for_create(const CardFields& fields,
                                                         const std::string& student_id) {
-    KeyOrderedJson object = base_object(fields);
-    object["student_id"] = student_id;
-    return compact(object);
+    return card_json(fields, &student_id);
 }
 
 Expected<std::string, std::string> card_json_for_update(const CardFields& fields) {
-    return compact(base_object(fields));
+    return card_json(fields, nullptr);
 }
 
 }  // namespace lq::app

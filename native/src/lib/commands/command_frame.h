@@ -11,7 +11,6 @@
 #include "db/error.h"
 #include "lib/commands/arguments.h"
 #include "lib/commands/db_state.h"
-#include "lib/commands/reply_json.h"
 #include "lib/commands/reply_records.h"
 #include "lib/commands/reply_text.h"
 #include "shell/core/invocation.h"
@@ -37,16 +36,17 @@ inline CommandResult<NoValue> with_display_text(db::Result<void> result) {
     return NoValue{};
 }
 
-// Sends a success value as its JSON text, written straight from the records. A reply holding a
-// text that is not valid UTF-8 goes as the general value instead, which each consumer of the
-// responder writes in its own way.
+// Sends a success value as its JSON text, written straight from the records by the rule of the
+// receiver for a text that is not valid UTF-8; a reply that rule refuses is answered with an
+// error saying why.
 template <class T>
-void resolve_with_reply(shell::Responder& responder, T value) {
-    if (auto text = reply_text(value)) {
-        responder.resolve_text(std::move(*text));
-    } else {
-        responder.resolve(to_reply_json(std::move(value)));
+void resolve_with_reply(shell::Responder& responder, const T& value) {
+    auto text = reply_text(value, responder.invalid_utf8());
+    if (!text) {
+        responder.reject(std::string(kUnwritableReplyText) + json::fault_text(text.error()));
+        return;
     }
+    responder.resolve_text(std::move(*text));
 }
 
 // Runs `body(connection)` under the DbState lock and answers the invocation with its value or
@@ -63,7 +63,7 @@ void answer_under_lock(shell::Invocation& invocation, shell::StateRegistry& stat
         invocation.responder.reject(std::move(result).error());
         return;
     }
-    resolve_with_reply(invocation.responder, std::move(*result));
+    resolve_with_reply(invocation.responder, *result);
 }
 
 // The parameter list of a command, in extraction order.

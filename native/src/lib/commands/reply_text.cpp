@@ -14,7 +14,7 @@ std::size_t text_size(const std::optional<Text>& text) {
 }
 
 template <class Text>
-void write_text_or_null(JsonTextOut& out, const std::optional<Text>& text) {
+void write_text_or_null(ReplyWriter& out, const std::optional<Text>& text) {
     if (text) {
         out.string(*text);
     } else {
@@ -24,13 +24,13 @@ void write_text_or_null(JsonTextOut& out, const std::optional<Text>& text) {
 
 }  // namespace
 
-void write_reply(JsonTextOut& out, NoValue) { out.null(); }
+void write_reply(ReplyWriter& out, NoValue) { out.null(); }
 
-void write_reply(JsonTextOut& out, bool value) { out.boolean(value); }
+void write_reply(ReplyWriter& out, bool value) { out.boolean(value); }
 
-void write_reply(JsonTextOut& out, const std::string& message) { out.string(message); }
+void write_reply(ReplyWriter& out, const std::string& message) { out.string(message); }
 
-void write_reply(JsonTextOut& out, const Student& student) {
+void write_reply(ReplyWriter& out, const Student& student) {
     out.raw(R"({"id":)");
     out.string(student.id);
     out.raw(R"(,"name":)");
@@ -38,7 +38,7 @@ void write_reply(JsonTextOut& out, const Student& student) {
     out.raw("}");
 }
 
-void write_reply(JsonTextOut& out, const db::Subject& subject) {
+void write_reply(ReplyWriter& out, const db::Subject& subject) {
     out.raw(R"({"id":)");
     out.string(subject.id);
     out.raw(R"(,"name":)");
@@ -48,7 +48,7 @@ void write_reply(JsonTextOut& out, const db::Subject& subject) {
     out.raw("}");
 }
 
-void write_reply(JsonTextOut& out, const Card& card) {
+void write_reply(ReplyWriter& out, const Card& card) {
     out.raw(R"({"id":)");
     out.string(card.id);
     out.raw(R"(,"question":)");
@@ -68,7 +68,7 @@ void write_reply(JsonTextOut& out, const Card& card) {
     out.raw("}");
 }
 
-void write_reply(JsonTextOut& out, const DashboardAttempt& attempt) {
+void write_reply(ReplyWriter& out, const DashboardAttempt& attempt) {
     out.raw(R"({"id":)");
     out.integer(attempt.id);
     out.raw(R"(,"card_id":)");
@@ -84,7 +84,7 @@ void write_reply(JsonTextOut& out, const DashboardAttempt& attempt) {
     out.raw("}");
 }
 
-void write_reply(JsonTextOut& out, const db::SettingsSummary& summary) {
+void write_reply(ReplyWriter& out, const db::SettingsSummary& summary) {
     out.raw(R"({"is_pin_set":)");
     out.boolean(summary.is_pin_set);
     out.raw(R"(,"security_question_1":)");

@@ -1,27 +1,35 @@
 // The compact JSON text of every reply, written straight from the reply records into one
-// buffer: byte for byte what to_reply_json(value).dump() gives, without building that value.
-// Nothing is returned when a text of the reply is not valid UTF-8: the caller then sends the
-// general value, whose consumers each have their own way with such bytes.
+// buffer by the one JSON writer: records as objects with their keys in a fixed order, lists as
+// arrays in list order, absent optional values as null. A text of the reply that is not valid
+// UTF-8 is treated by the rule of whoever receives the reply (the window writes U+FFFD for its
+// bad bytes; the command host refuses the reply, saying why).
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "lib/commands/json_text_out.h"
+#include "common/expected.h"
+#include "json/writer.h"
 #include "lib/commands/reply_records.h"
 
 namespace lq::app {
 
-void write_reply(JsonTextOut& out, NoValue);
-void write_reply(JsonTextOut& out, bool value);
-void write_reply(JsonTextOut& out, const std::string& message);
-void write_reply(JsonTextOut& out, const Student& student);
-void write_reply(JsonTextOut& out, const db::Subject& subject);
-void write_reply(JsonTextOut& out, const Card& card);
-void write_reply(JsonTextOut& out, const DashboardAttempt& attempt);
-void write_reply(JsonTextOut& out, const db::SettingsSummary& summary);
+using ReplyWriter = json::Writer<std::string>;
+
+// The start of the error text of a reply refused for a text that is not valid UTF-8; the
+// writer's description of the fault follows it.
+inline constexpr std::string_view kUnwritableReplyText = "the reply cannot be written as JSON: ";
+
+void write_reply(ReplyWriter& out, NoValue);
+void write_reply(ReplyWriter& out, bool value);
+void write_reply(ReplyWriter& out, const std::string& message);
+void write_reply(ReplyWriter& out, const Student& student);
+void write_reply(ReplyWriter& out, const db::Subject& subject);
+void write_reply(ReplyWriter& out, const Card& card);
+void write_reply(ReplyWriter& out, const DashboardAttempt& attempt);
+void write_reply(ReplyWriter& out, const db::SettingsSummary& summary);
 
 // About how many bytes the text of one value takes (the escapes of its texts not counted), so
 // that the buffer is allocated once.
@@ -35,7 +43,7 @@ std::size_t reply_size_hint(const DashboardAttempt& attempt);
 std::size_t reply_size_hint(const db::SettingsSummary& summary);
 
 template <class Record>
-void write_reply(JsonTextOut& out, const std::vector<Record>& records) {
+void write_reply(ReplyWriter& out, const std::vector<Record>& records) {
     out.raw("[");
     bool first = true;
     for (const Record& record : records) {
@@ -54,7 +62,7 @@ std::size_t reply_size_hint(const std::vector<Record>& records) {
 }
 
 template <class Record>
-void write_reply(JsonTextOut& out, const memory::ArenaList<Record>& list) {
+void write_reply(ReplyWriter& out, const memory::ArenaList<Record>& list) {
     write_reply(out, list.records());
 }
 
@@ -64,11 +72,13 @@ std::size_t reply_size_hint(const memory::ArenaList<Record>& list) {
 }
 
 template <class Value>
-std::optional<std::string> reply_text(const Value& value) {
-    JsonTextOut out(reply_size_hint(value));
+Expected<std::string, json::Utf8Fault> reply_text(const Value& value, json::InvalidUtf8 rule) {
+    std::string text;
+    text.reserve(reply_size_hint(value));
+    ReplyWriter out(text, rule);
     write_reply(out, value);
-    if (!out.valid()) return std::nullopt;
-    return std::move(out).take();
+    if (!out.ok()) return unexpected(*out.fault());
+    return text;
 }
 
 }  // namespace lq::app

@@ -1,8 +1,11 @@
 #include "lib/host/command_host_protocol.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 
+#include "json/value_writer.h"
+#include "lib/commands/reply_text.h"
 #include "shell/core/invocation.h"
 #include "shell/core/invocation_json.h"
 
@@ -11,23 +14,28 @@ namespace {
 
 using shell::Json;
 
+// The error line of a line that cannot be written as JSON (an id or an error text that is not
+// valid UTF-8): its bad bytes replaced, the fault described.
+std::string unwritable_line(const Json& id, const json::Utf8Fault& fault) {
+    std::string line = "{\"id\":" + *json::value_text(id, json::InvalidUtf8::replace) + ",\"err\":";
+    json::append_string(line, std::string(kUnwritableReplyText) + json::fault_text(fault),
+                        json::InvalidUtf8::replace);
+    return line + "}";
+}
+
 std::string answer_text(const Json& id, bool ok, std::string_view field_text) {
-    try {
-        if (ok) {
-            // The reply is JSON text already; written compactly, the line is the id and it.
-            return "{\"id\":" + id.dump() + ",\"ok\":" + std::string(field_text) + "}";
-        }
-        Json line = Json::object();
-        line["id"] = id;
-        line["err"] = std::string(field_text);
-        return line.dump();
-    } catch (const Json::exception& error) {
-        // An error text that is not valid UTF-8 cannot be written as JSON.
-        Json failure = Json::object();
-        failure["id"] = id;
-        failure["err"] = std::string(kUnwritableReplyText) + error.what();
-        return failure.dump(-1, ' ', false, Json::error_handler_t::replace);
+    auto id_text = json::value_text(id, json::InvalidUtf8::refuse);
+    if (!id_text) return unwritable_line(id, id_text.error());
+    std::string line = "{\"id\":" + *id_text;
+    if (ok) {
+        // The reply is JSON text already; written compactly, the line is the id and it.
+        return line + ",\"ok\":" + std::string(field_text) + "}";
     }
+    line += ",\"err\":";
+    if (auto fault = json::append_string(line, field_text, json::InvalidUtf8::refuse)) {
+        return unwritable_line(id, *fault);
+    }
+    return line + "}";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "json/writer.h"
 #include "shell/core/payload.h"
 
 namespace lq::shell {
@@ -19,18 +20,23 @@ public:
     using TextSink = std::function<void(std::string json_text)>;
 
     // Without a text sink, a reply given as text reaches `sink` as the value the text holds.
-    explicit Responder(Sink sink, TextSink text_sink = nullptr)
-        : sink_(std::move(sink)), text_sink_(std::move(text_sink)) {}
+    // `invalid_utf8` is what the receiver does with a reply holding a text that is not valid
+    // UTF-8: have its bad bytes replaced, or have the reply refused (the default).
+    explicit Responder(Sink sink, TextSink text_sink = nullptr,
+                       json::InvalidUtf8 invalid_utf8 = json::InvalidUtf8::refuse)
+        : sink_(std::move(sink)), text_sink_(std::move(text_sink)), invalid_utf8_(invalid_utf8) {}
     // A moved-from responder is left empty and answered, so that nothing it is asked later
     // reaches the sinks (which the moved-to responder now holds alone).
     Responder(Responder&& other) noexcept
         : sink_(std::exchange(other.sink_, nullptr)),
           text_sink_(std::exchange(other.text_sink_, nullptr)),
+          invalid_utf8_(other.invalid_utf8_),
           answered_(std::exchange(other.answered_, true)) {}
     Responder& operator=(Responder&& other) noexcept {
         if (this != &other) {
             sink_ = std::exchange(other.sink_, nullptr);
             text_sink_ = std::exchange(other.text_sink_, nullptr);
+            invalid_utf8_ = other.invalid_utf8_;
             answered_ = std::exchange(other.answered_, true);
         }
         return *this;
@@ -50,6 +56,7 @@ public:
     }
     void reject(std::string text) { answer(false, Json(std::move(text))); }
     bool answered() const { return answered_; }
+    json::InvalidUtf8 invalid_utf8() const { return invalid_utf8_; }
 
 private:
     void answer(bool ok, Json value) {
@@ -59,6 +66,7 @@ private:
     }
     Sink sink_;
     TextSink text_sink_;
+    json::InvalidUtf8 invalid_utf8_;
     bool answered_ = false;
 };
 

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "json/value_writer.h"
 #include "shell/core/invocation_json.h"
 #include "shell/core/local_origin.h"
 #include "shell/core/scripts.h"
@@ -13,9 +14,11 @@
 namespace lq::shell::webkit {
 namespace {
 
-// The JSON text of `value`. A text that is not valid UTF-8 cannot reach the page as it is: its
-// bad bytes become U+FFFD.
-std::string json_text(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+// What the page receives of a text that is not valid UTF-8: the text with its bad bytes as U+FFFD.
+constexpr json::InvalidUtf8 kToThePage = json::InvalidUtf8::replace;
+
+// The JSON text of `value`, as the page receives it.
+std::string json_text(const Json& value) { return *json::value_text(value, kToThePage); }
 
 // One pending answer to the page. Whatever happens to the invocation, the page's promise is
 // settled exactly once: an invocation dropped without an answer is rejected when this goes.
@@ -39,8 +42,10 @@ public:
         answered_ = true;
         if (!ok) {
             // Encoded, the text holds no NUL, which the error message would be cut at.
-            const std::string text = value.is_string() ? value.get<std::string>() : value.dump();
-            webkit_script_message_reply_return_error_message(reply_, json_text(Json(text)).c_str());
+            std::string encoded;
+            json::append_string(encoded, value.is_string() ? value.get_ref<const std::string&>() : json_text(value),
+                                kToThePage);
+            webkit_script_message_reply_return_error_message(reply_, encoded.c_str());
             return;
         }
         send_text(json_text(value));
@@ -71,7 +76,7 @@ private:
 
 Responder responder_for(const std::shared_ptr<PendingReply>& pending) {
     return Responder([pending](bool ok, Json value) { pending->answer(ok, value); },
-                     [pending](std::string text) { pending->answer_text(text); });
+                     [pending](std::string text) { pending->answer_text(text); }, kToThePage);
 }
 
 // The message's text as a whole, NULs included (the page sends a string).

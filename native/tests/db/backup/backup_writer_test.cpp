@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "db/backup/backup_reader.h"
-#include "db/backup/backup_writer.h"
+#include "db/backup_reference.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "db/backup/backup_writer.h"
+#include "db/backup_reference.h"
 
 #include <cstddef>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "lib/commands/reply_json.h"
+#include "lib/reply_json.h"
 
 #include <cstddef>
 #include <utility>

@@ -1,12 +1,6 @@
-#include "json/string_escape.h"
-
-#include <string>
-
-#include <nlohmann/json.hpp>
+#include "json/writer.h"
 
 namespace lq::json {
-
-namespace detail {
 
 std::size_t escape_of(unsigned char c, char (&escape)[6]) {
     escape[0] = '\\';
@@ -30,15 +24,12 @@ std::size_t escape_of(unsigned char c, char (&escape)[6]) {
     }
 }
 
-}  // namespace detail
-
-void append_string(text::TextBuffer& out, std::string_view value) {
-    const std::size_t start = out.size();
-    if (append_utf8_string(out, value)) return;
-    out.set_size(start);
-    const std::string dumped = nlohmann::ordered_json(std::string(value))
-                                   .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-    out.append(dumped);
+std::string fault_text(const Utf8Fault& fault) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const std::string byte = {'0', 'x', kHex[fault.byte >> 4], kHex[fault.byte & 0x0F]};
+    if (fault.cut_short) return "[json.exception.type_error.316] incomplete UTF-8 string; last byte: " + byte;
+    return "[json.exception.type_error.316] invalid UTF-8 byte at index " + std::to_string(fault.index) + ": " +
+           byte;
 }
 
 }  // namespace lq::json

@@ -1,5 +1,6 @@
-// The JSON form of every reply: records as objects with their keys in a fixed order, lists as
-// arrays in list order, absent optional values as null.
+// The JSON form of every reply through the general-purpose library (records as objects with
+// their keys in a fixed order, lists as arrays in list order, absent optional values as null):
+// the reference that the reply writer is held against, byte for byte.
 #pragma once
 
 #include <string>
