@@ -241,168 +241,206 @@ function moveFocusRound(box, backwards) {
   stops[next].focus();
 }
 
+// The parts of the themed modal, in the order of its box.
+function modalParts() {
+  const overlay = byId('custom-modal');
+  return {
+    overlay,
+    box: overlay.querySelector('.modal-content'),
+    title: byId('modal-title'),
+    pinNote: byId('modal-pin-note'),
+    input: byId('modal-input'),
+    message: byId('modal-message'),
+    radioGroup: byId('modal-radio-group'),
+    cancelBtn: byId('modal-cancel-btn'),
+    okBtn: byId('modal-ok-btn'),
+  };
+}
+
 function openCustomModal(title, message, type, options) {
   return new Promise((resolve) => {
-    const overlay = byId('custom-modal');
-    const titleEl = byId('modal-title');
-    const input = byId('modal-input');
-    const messageEl = byId('modal-message');
-    const radioGroup = byId('modal-radio-group');
-    const pinNote = byId('modal-pin-note');
-    const cancelBtn = byId('modal-cancel-btn');
-    const okBtn = byId('modal-ok-btn');
-    const box = overlay.querySelector('.modal-content');
+    const parts = modalParts();
     // The focus goes back here when the modal is answered.
     const focusBefore = document.activeElement;
 
-    // 1-3: title, hidden parts, Cancel button.
-    titleEl.textContent = title;
-    hide(input);
-    hide(messageEl);
-    hide(radioGroup);
-    hide(pinNote);
-    radioGroup.replaceChildren();
-    if (type === 'alert') hide(cancelBtn); else show(cancelBtn, 'inline-block');
-
-    // A field whose type changes while it has the focus may keep the focus
-    // without a caret: let it go first and take it again below.
-    if (document.activeElement === input) input.blur();
-
-    let pinFilter = null;
-
-    // 4: the parts of the type.
-    if (type === 'prompt') {
-      input.type = options.isPassword ? 'password' : 'text';
-      input.value = options.defaultValue !== undefined && options.defaultValue !== null
-        ? String(options.defaultValue) : '';
-      if (options.isPin) {
-        show(pinNote);
-        input.setAttribute('inputmode', 'numeric');
-        pinFilter = () => {
-          const digits = input.value.replace(/[^0-9]/g, '');
-          if (digits !== input.value) input.value = digits;
-        };
-        input.addEventListener('input', pinFilter);
-      } else {
-        input.setAttribute('inputmode', 'text');
-      }
-      show(input);
-      messageEl.textContent = message;
-      show(messageEl);
-    } else if (type === 'radio') {
-      messageEl.textContent = message;
-      show(messageEl);
-      const entries = Array.isArray(options.radioOptions) ? options.radioOptions : [];
-      entries.forEach((entry, index) => {
-        const row = document.createElement('div');
-        row.className = 'modal-radio-row';
-        const radio = document.createElement('input');
-        radio.type = 'radio';
-        radio.name = 'modal-radio';
-        radio.value = entry.value;
-        radio.id = 'modal-radio-' + index;
-        if (index === 0) radio.checked = true;
-        const label = document.createElement('label');
-        label.htmlFor = radio.id;
-        label.textContent = entry.label;
-        row.append(radio, label);
-        radioGroup.append(row);
-      });
-      show(radioGroup);
-    } else {
-      messageEl.textContent = message;
-      show(messageEl);
-    }
-
-    // 5: the overlay.
-    show(overlay, 'flex');
+    clearModal(parts, title, type);
+    const stopPinFilter = fillModal(parts, message, type, options);
+    show(parts.overlay, 'flex');
     modalIsOpen = true;
-
-    // 6: the ways to answer.
     let answered = false;
-    let pressStartedInBox = false;
-    // A key press that answered an earlier modal never answers this one.
-    const openingKeyEvent = lastModalKeyEvent;
-
-    const okAnswer = () => {
-      if (type === 'prompt') return input.value;
-      if (type === 'radio') {
-        const checked = radioGroup.querySelector('input[name="modal-radio"]:checked');
-        return checked ? checked.value : null;
-      }
-      return true;
-    };
-    const cancelAnswer = () => {
-      if (type === 'prompt' || type === 'radio') return null;
-      return false;
-    };
-
-    const onOk = () => finish(okAnswer());
-    const onCancel = () => finish(cancelAnswer());
-    // A press that began inside the box and ended on the shade is no click on the shade.
-    const onShadeDown = (event) => { pressStartedInBox = event.target !== overlay; };
-    const onShadeClick = (event) => {
-      if (event.target === overlay && !pressStartedInBox) onCancel();
-      pressStartedInBox = false;
-    };
-    const onKeyDown = (event) => {
-      if (isTabKey(event) && !event.isComposing) {
-        event.preventDefault();
-        moveFocusRound(box, event.shiftKey);
-        return;
-      }
-      if (event === openingKeyEvent) return;
-      if (event.key !== 'Enter' && event.key !== 'Escape') return;
-      if (event.isComposing) return;
-      event.preventDefault();
-      event.stopImmediatePropagation();
-      lastModalKeyEvent = event;
-      if (event.key === 'Enter') onOk(); else onCancel();
-    };
-
-    okBtn.addEventListener('click', onOk);
-    cancelBtn.addEventListener('click', onCancel);
-    overlay.addEventListener('mousedown', onShadeDown);
-    overlay.addEventListener('click', onShadeClick);
-    // Capture on the window: the modal sees the key before anything behind it.
-    window.addEventListener('keydown', onKeyDown, true);
-
-    // 7: the focus.
-    const focusTimer = setTimeout(() => {
-      if (answered) return;
-      if (type === 'prompt') {
-        input.focus();
-        try {
-          const end = input.value.length;
-          input.setSelectionRange(end, end);
-        } catch (ignored) {
-          // Some field types have no selection.
-        }
-      } else {
-        okBtn.focus();
-      }
-    }, 50);
+    const detachAnswers = attachModalAnswers(parts, type, finish);
+    const focusTimer = focusModalLater(parts, type);
 
     function finish(value) {
       if (answered) return;
       answered = true;
       clearTimeout(focusTimer);
-      okBtn.removeEventListener('click', onOk);
-      cancelBtn.removeEventListener('click', onCancel);
-      overlay.removeEventListener('mousedown', onShadeDown);
-      overlay.removeEventListener('click', onShadeClick);
-      window.removeEventListener('keydown', onKeyDown, true);
-      if (pinFilter) input.removeEventListener('input', pinFilter);
-      if (overlay.contains(document.activeElement)) document.activeElement.blur();
-      hide(overlay);
-      modalIsOpen = false;
-      if (focusBefore && focusBefore !== document.body && !overlay.contains(focusBefore)
-        && focusBefore.isConnected && typeof focusBefore.focus === 'function') {
-        focusBefore.focus({ preventScroll: true });
-      }
+      detachAnswers();
+      stopPinFilter();
+      closeModal(parts, focusBefore);
       resolve(value);
     }
   });
+}
+
+// The title, every optional part hidden (the radio group emptied), and the Cancel button that
+// every type but "alert" has.
+function clearModal(parts, title, type) {
+  parts.title.textContent = title;
+  hide(parts.input);
+  hide(parts.message);
+  hide(parts.radioGroup);
+  hide(parts.pinNote);
+  parts.radioGroup.replaceChildren();
+  if (type === 'alert') hide(parts.cancelBtn); else show(parts.cancelBtn, 'inline-block');
+  // A field whose type changes while it has the focus may keep the focus
+  // without a caret: let it go first and take it again when the modal is focused.
+  if (document.activeElement === parts.input) parts.input.blur();
+}
+
+// Shows the parts of the type with the message. Returns the function that takes the PIN
+// prompt's digit filter off again (one that does nothing for every other opening).
+function fillModal(parts, message, type, options) {
+  let stopPinFilter = () => {};
+  if (type === 'prompt') stopPinFilter = fillModalField(parts, options);
+  parts.message.textContent = message;
+  show(parts.message);
+  if (type === 'radio') fillModalRadios(parts.radioGroup, options.radioOptions);
+  return stopPinFilter;
+}
+
+function fillModalField(parts, options) {
+  const input = parts.input;
+  let stopPinFilter = () => {};
+  input.type = options.isPassword ? 'password' : 'text';
+  input.value = options.defaultValue !== undefined && options.defaultValue !== null
+    ? String(options.defaultValue) : '';
+  if (options.isPin) {
+    show(parts.pinNote);
+    input.setAttribute('inputmode', 'numeric');
+    const pinFilter = () => {
+      const digits = input.value.replace(/[^0-9]/g, '');
+      if (digits !== input.value) input.value = digits;
+    };
+    input.addEventListener('input', pinFilter);
+    stopPinFilter = () => input.removeEventListener('input', pinFilter);
+  } else {
+    input.setAttribute('inputmode', 'text');
+  }
+  show(input);
+  return stopPinFilter;
+}
+
+// One row per option, in order; the first one is selected.
+function fillModalRadios(radioGroup, radioOptions) {
+  const entries = Array.isArray(radioOptions) ? radioOptions : [];
+  entries.forEach((entry, index) => {
+    const row = document.createElement('div');
+    row.className = 'modal-radio-row';
+    const radio = document.createElement('input');
+    radio.type = 'radio';
+    radio.name = 'modal-radio';
+    radio.value = entry.value;
+    radio.id = 'modal-radio-' + index;
+    if (index === 0) radio.checked = true;
+    const label = document.createElement('label');
+    label.htmlFor = radio.id;
+    label.textContent = entry.label;
+    row.append(radio, label);
+    radioGroup.append(row);
+  });
+  show(radioGroup);
+}
+
+function modalOkAnswer(parts, type) {
+  if (type === 'prompt') return parts.input.value;
+  if (type === 'radio') {
+    const checked = parts.radioGroup.querySelector('input[name="modal-radio"]:checked');
+    return checked ? checked.value : null;
+  }
+  return true;
+}
+
+function modalCancelAnswer(type) {
+  if (type === 'prompt' || type === 'radio') return null;
+  return false;
+}
+
+// OK, Cancel, a click on the shade, Enter and Escape answer through `finish`; Tab and Shift+Tab
+// stay inside the box. Returns the function that takes all of them off again.
+function attachModalAnswers(parts, type, finish) {
+  const { overlay, box, okBtn, cancelBtn } = parts;
+  let pressStartedInBox = false;
+  // A key press that answered an earlier modal never answers this one.
+  const openingKeyEvent = lastModalKeyEvent;
+
+  const onOk = () => finish(modalOkAnswer(parts, type));
+  const onCancel = () => finish(modalCancelAnswer(type));
+  // A press that began inside the box and ended on the shade is no click on the shade.
+  const onShadeDown = (event) => { pressStartedInBox = event.target !== overlay; };
+  const onShadeClick = (event) => {
+    if (event.target === overlay && !pressStartedInBox) onCancel();
+    pressStartedInBox = false;
+  };
+  const onKeyDown = (event) => {
+    if (isTabKey(event) && !event.isComposing) {
+      event.preventDefault();
+      moveFocusRound(box, event.shiftKey);
+      return;
+    }
+    if (event === openingKeyEvent) return;
+    if (event.key !== 'Enter' && event.key !== 'Escape') return;
+    if (event.isComposing) return;
+    event.preventDefault();
+    event.stopImmediatePropagation();
+    lastModalKeyEvent = event;
+    if (event.key === 'Enter') onOk(); else onCancel();
+  };
+
+  okBtn.addEventListener('click', onOk);
+  cancelBtn.addEventListener('click', onCancel);
+  overlay.addEventListener('mousedown', onShadeDown);
+  overlay.addEventListener('click', onShadeClick);
+  // Capture on the window: the modal sees the key before anything behind it.
+  window.addEventListener('keydown', onKeyDown, true);
+
+  return () => {
+    okBtn.removeEventListener('click', onOk);
+    cancelBtn.removeEventListener('click', onCancel);
+    overlay.removeEventListener('mousedown', onShadeDown);
+    overlay.removeEventListener('click', onShadeClick);
+    window.removeEventListener('keydown', onKeyDown, true);
+  };
+}
+
+// 50 ms after the opening the focus goes to the field of a prompt (its caret at the end), to OK
+// for every other type. Returns the timer, which an answer given sooner clears.
+function focusModalLater(parts, type) {
+  return setTimeout(() => {
+    if (type === 'prompt') {
+      parts.input.focus();
+      try {
+        const end = parts.input.value.length;
+        parts.input.setSelectionRange(end, end);
+      } catch (ignored) {
+        // Some field types have no selection.
+      }
+    } else {
+      parts.okBtn.focus();
+    }
+  }, 50);
+}
+
+// Hides the answered modal and gives the focus back to where it was before the opening.
+function closeModal(parts, focusBefore) {
+  const overlay = parts.overlay;
+  if (overlay.contains(document.activeElement)) document.activeElement.blur();
+  hide(overlay);
+  modalIsOpen = false;
+  if (focusBefore && focusBefore !== document.body && !overlay.contains(focusBefore)
+    && focusBefore.isConnected && typeof focusBefore.focus === 'function') {
+    focusBefore.focus({ preventScroll: true });
+  }
 }
 
 function showAlert(title, message) {
