@@ -77,6 +77,11 @@ let isSavingCard = false;
 let isCheckingAnswer = false;
 let studyPassToken = 0;
 
+// The records behind the rows on show, by id, as last loaded: the list containers' listeners
+// find an item's record here.
+let shownCards = new Map();
+let shownSubjects = new Map();
+
 // A mode entry, another student or restored data starts with no subject picked, nothing
 // completed and the first page of the card list.
 function resetSubjectSelection() {
@@ -127,6 +132,20 @@ function makeButton(text, classNames, onClick) {
   if (classNames) button.className = classNames;
   if (onClick) button.addEventListener('click', onClick);
   return button;
+}
+
+// A button of a generated list: the list's one listener reads what it does from `data-action`.
+function makeActionButton(text, classNames, action) {
+  const button = makeButton(text, classNames);
+  button.dataset.action = action;
+  return button;
+}
+
+// The control with a `data-action` that the event came from, inside the list whose listener
+// runs; null for none.
+function actionTarget(event) {
+  const control = event.target instanceof Element ? event.target.closest('[data-action]') : null;
+  return control && event.currentTarget.contains(control) ? control : null;
 }
 
 function makeHint(text) {
@@ -767,6 +786,7 @@ async function loadSubjects() {
     ? document.activeElement.dataset.subjectId : undefined;
   sidebarList.replaceChildren();
   managerList.replaceChildren();
+  shownSubjects = new Map(subjects.map((subject) => [subject.id, subject]));
 
   if (currentMode === 'student') {
     const available = subjects.filter(isAvailableSubject);
@@ -804,6 +824,7 @@ async function loadSubjects() {
 function buildSidebarItem(subject, available) {
   const item = document.createElement('li');
   item.className = 'sidebar-subject';
+  item.dataset.subjectId = subject.id;
 
   const name = document.createElement('span');
   name.textContent = subject.name;
@@ -811,34 +832,18 @@ function buildSidebarItem(subject, available) {
 
   if (currentMode === 'parent') {
     const published = subject.is_published === true;
-    const toggle = makeButton(published ? 'Unassign' : 'Assign',
-      published ? 'btn-sm btn-warning' : 'btn-sm btn-success', async () => {
-        try {
-          await invoke('toggle_subject_publish', { subjectId: subject.id, isPublished: !published });
-        } catch (error) {
-          console.error('Error toggling subject:', error);
-          return;
-        }
-        loadSubjects();
-      });
+    const toggle = makeActionButton(published ? 'Unassign' : 'Assign',
+      published ? 'btn-sm btn-warning' : 'btn-sm btn-success', 'toggle-publish');
     toggle.classList.add('sidebar-subject-toggle');
     item.append(toggle);
   } else if (available) {
     item.classList.add('is-selectable');
+    item.dataset.action = 'choose';
     if (subject.id === currentSubjectId) item.classList.add('is-current');
-    item.addEventListener('click', () => filterCardsBySubject(subject.id));
     // A control of the keyboard too: Tab reaches it, and Enter or Space chooses it as a click
-    // does (and only that: the study view's Enter handler never sees the key).
+    // does (onSidebarKeyDown).
     item.tabIndex = 0;
     item.setAttribute('role', 'button');
-    item.dataset.subjectId = subject.id;
-    item.addEventListener('keydown', (event) => {
-      if (event.key !== 'Enter' && event.key !== ' ') return;
-      if (event.isComposing || isModalOpen()) return;
-      event.preventDefault();
-      event.stopPropagation();
-      if (!item.classList.contains('is-locked')) filterCardsBySubject(subject.id);
-    });
   } else {
     hide(item);
   }
@@ -848,6 +853,7 @@ function buildSidebarItem(subject, available) {
 function buildManagerItem(subject) {
   const item = document.createElement('li');
   item.className = 'manager-subject';
+  item.dataset.subjectId = subject.id;
 
   const name = document.createElement('span');
   name.textContent = subject.name;
@@ -855,11 +861,60 @@ function buildManagerItem(subject) {
   const buttons = document.createElement('div');
   buttons.className = 'manager-subject-actions';
   buttons.append(
-    makeButton('Edit', 'btn-sm', () => editSubject(subject.id, subject.name)),
-    makeButton('Delete', 'btn-sm btn-danger', () => deleteSubject(subject.id)));
+    makeActionButton('Edit', 'btn-sm', 'edit'),
+    makeActionButton('Delete', 'btn-sm btn-danger', 'delete'));
 
   item.append(name, buttons);
   return item;
+}
+
+// The subject of the list item that holds `control`, as last loaded; undefined for none.
+function subjectOfItem(control) {
+  const item = control.closest('[data-subject-id]');
+  return item ? shownSubjects.get(item.dataset.subjectId) : undefined;
+}
+
+// A click in the sidebar: a student's subject is chosen, a parent's Assign or Unassign is sent.
+function onSidebarClick(event) {
+  const control = actionTarget(event);
+  const subject = control && subjectOfItem(control);
+  if (!subject) return;
+  if (control.dataset.action === 'choose') filterCardsBySubject(subject.id);
+  else if (control.dataset.action === 'toggle-publish') toggleSubjectPublish(subject);
+}
+
+// Enter or Space on a student's subject chooses it as a click does, and does only that: the
+// study view's Enter handler never sees the key. A locked sidebar ignores it.
+function onSidebarKeyDown(event) {
+  if (event.key !== 'Enter' && event.key !== ' ') return;
+  const control = actionTarget(event);
+  if (!control || control.dataset.action !== 'choose') return;
+  if (event.isComposing || isModalOpen()) return;
+  event.preventDefault();
+  event.stopPropagation();
+  if (!control.classList.contains('is-locked')) filterCardsBySubject(control.dataset.subjectId);
+}
+
+// Sets the subject's published state to the opposite of the one shown; the list is redrawn only
+// when that succeeded.
+async function toggleSubjectPublish(subject) {
+  const published = subject.is_published === true;
+  try {
+    await invoke('toggle_subject_publish', { subjectId: subject.id, isPublished: !published });
+  } catch (error) {
+    console.error('Error toggling subject:', error);
+    return;
+  }
+  loadSubjects();
+}
+
+// A click on a subject manager row's Edit or Delete.
+function onManagerListClick(event) {
+  const control = actionTarget(event);
+  const subject = control && subjectOfItem(control);
+  if (!subject) return;
+  if (control.dataset.action === 'edit') editSubject(subject.id, subject.name);
+  else if (control.dataset.action === 'delete') deleteSubject(subject.id);
 }
 
 async function addSubject() {
@@ -912,6 +967,7 @@ async function loadCards() {
   const pageCards = cards.slice(start, start + cardsPerPage);
 
   container.replaceChildren();
+  shownCards = new Map(pageCards.map((card) => [card.id, card]));
   if (pageCards.length === 0) {
     container.append(makeHint('No cards found. Click "Add New Card" to create one.'));
   }
@@ -935,6 +991,7 @@ async function loadCards() {
 function buildCardRow(card) {
   const row = document.createElement('div');
   row.className = 'card-item';
+  row.dataset.cardId = card.id;
 
   const content = document.createElement('div');
   content.className = 'card-content';
@@ -967,12 +1024,24 @@ function buildCardRow(card) {
   const actions = document.createElement('div');
   actions.className = 'card-actions';
   actions.append(
-    makeButton('Edit', 'btn-sm', () =>
-      editCard(card.id, card.question, card.answer, card.choices, card.subject_id)),
-    makeButton('Delete', 'btn-sm btn-danger', () => deleteCard(card.id)));
+    makeActionButton('Edit', 'btn-sm', 'edit'),
+    makeActionButton('Delete', 'btn-sm btn-danger', 'delete'));
 
   row.append(content, actions);
   return row;
+}
+
+// A click on a card row's Edit or Delete.
+function onCardListClick(event) {
+  const control = actionTarget(event);
+  const row = control && control.closest('[data-card-id]');
+  const card = row ? shownCards.get(row.dataset.cardId) : undefined;
+  if (!card) return;
+  if (control.dataset.action === 'edit') {
+    editCard(card.id, card.question, card.answer, card.choices, card.subject_id);
+  } else if (control.dataset.action === 'delete') {
+    deleteCard(card.id);
+  }
 }
 
 function toggleCardType() {
@@ -1782,8 +1851,19 @@ async function initializeAuth() {
   await loginFlow();
 }
 
+// The generated lists take their clicks (and the sidebar its keys) on their containers, one
+// listener each for the life of the page; each item names its record and its action in data-
+// attributes.
+function setupListListeners() {
+  byId('cards-container').addEventListener('click', onCardListClick);
+  byId('student-subject-list').addEventListener('click', onSidebarClick);
+  byId('student-subject-list').addEventListener('keydown', onSidebarKeyDown);
+  byId('parent-subject-list').addEventListener('click', onManagerListClick);
+}
+
 async function startPage() {
   setupEventListeners();
+  setupListListeners();
   const storedTheme = readStoredTheme();
   applyTheme(storedTheme === null ? 'light' : storedTheme);
   await initializeAuth();
