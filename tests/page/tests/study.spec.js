@@ -2,7 +2,7 @@
 'use strict';
 const { test, expect } = require('../support/fixtures');
 const { Ui, expectText, settle } = require('../support/ui');
-const { TEXT } = require('../support/data');
+const { PARENT, TEXT } = require('../support/data');
 const { addStudent, addSubject, addCard } = require('../support/seed');
 
 const view = (page) => ({
@@ -468,4 +468,63 @@ test('changing the pick on a choice card grades the last choice picked', async (
   await expect(v.result).toHaveText('Correct!');
   expect(app.callsOf('save_attempt').map((c) => c.args.isCorrect)).toEqual([false, true]);
   expect(app.callsOf('save_attempt').map((c) => c.args.cardId)).toEqual([ids['Sky colour?'], ids['Sky colour?']]);
+});
+
+test('the review offer across mode entries: a cancelled login keeps it for Enter, parent mode withdraws it', async ({ app, page }) => {
+  const ui = new Ui(page);
+  const v = view(page);
+  await seedSubject(app, 'Alpha', [{ question: 'One?', answer: '1' }]);
+  await seedSubject(app, 'Beta', [{ question: 'Two?', answer: '2' }]);
+  const wrong = { 'One?': { text: 'x' }, 'Two?': { text: 'x' } };
+  const missBoth = async () => {
+    await v.start.click();
+    for (let i = 0; i < 2; i += 1) {
+      await answerShown(page, wrong);
+      await page.keyboard.press('Enter');
+    }
+    await ui.alert('Review Time!', 'You missed 2 questions. Click "Review Incorrect Answers" to try them again, or select another subject.');
+    await expect(v.review).toBeVisible();
+  };
+  const pressEnterOnPage = async () => {
+    await page.evaluate(() => document.activeElement.blur());
+    await page.keyboard.press('Enter');
+  };
+  await ui.openAsStudent(app);
+  await missBoth();
+
+  await page.locator('#mode-toggle-btn').click();
+  await ui.login(null);
+  await ui.expectStudentMode();
+  await expect(v.review, 'a cancelled login keeps the offer').toBeVisible();
+  await pressEnterOnPage();
+  await expect(v.study).toBeVisible();
+  await expectText(v.progress, 'Review: Question 1 of 2 (1 remaining)');
+  for (let i = 0; i < 2; i += 1) {
+    await answerShown(page, { 'One?': { text: '1' }, 'Two?': { text: '2' } });
+    await page.keyboard.press('Enter');
+  }
+  await ui.alert('Great Job!', 'You finished reviewing your missed questions!');
+  await expect(v.review).toBeHidden();
+
+  await missBoth();
+  await page.locator('#mode-toggle-btn').click();
+  await ui.login(PARENT.pin);
+  await ui.expectParentMode();
+  await expect(v.review, 'parent mode withdraws the offer').toBeHidden();
+  const passes = app.callsOf('get_study_session').length;
+  const attempts = app.callsOf('save_attempt').length;
+  for (const mode of ['parent', 'student']) {
+    if (mode === 'student') {
+      await page.locator('#mode-toggle-btn').click();
+      await ui.expectStudentMode();
+      await expect(v.review).toBeHidden();
+    }
+    await pressEnterOnPage();
+    await settle(page);
+    await expect(v.study, `Enter in ${mode} mode starts no review`).toBeHidden();
+    await expect(v.list).toBeVisible();
+  }
+  expect(app.callsOf('get_study_session')).toHaveLength(passes);
+  expect(app.callsOf('save_attempt')).toHaveLength(attempts);
+  await ui.expectNoModal();
 });
