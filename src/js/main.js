@@ -71,11 +71,27 @@ let incorrectReviewCards = [];
 let isReviewSession = false;
 
 // Working state of the controls (not shared between flows).
-let selectedChoiceIndex = null;
-let currentCorrectIndex = null;
 let isSavingCard = false;
-let isCheckingAnswer = false;
-let studyPassToken = 0;
+
+// What the card area shows of a study pass and what the student has done with the card on
+// screen; the pass itself is in the variables above. The study functions read and write this,
+// and the DOM only shows it.
+const studyState = {
+  // 'list': the card list shows in place of the study view; 'answering': a card waits for its
+  // answer ("Check Answer" shows); 'graded': its result and the next button show.
+  stage: 'list',
+  // The review button shows with the card list.
+  reviewOffered: false,
+  // The card on screen takes a typed answer (it has no choices).
+  typedAnswer: false,
+  // Indexes of its marked choice and of the choice picked; null for none.
+  correctChoice: null,
+  selectedChoice: null,
+  // Its answer is being recorded.
+  isChecking: false,
+  // Changes whenever a pass starts or is left, so that what an earlier pass set off stops.
+  passToken: 0,
+};
 
 // The records behind the rows on show, by id, as last loaded: the list containers' listeners
 // find an item's record here.
@@ -519,7 +535,7 @@ async function enterParentMode() {
   showParentOnlyElements();
   leaveStudyPass();
   // The parent's card list offers no review to the student.
-  hide(byId('review-incorrect-btn'));
+  setReviewOffered(false);
   hide(byId('start-study-btn'));
   showCardList();
   hide(byId('card-editor-view'));
@@ -818,7 +834,7 @@ async function loadSubjects() {
   if (currentSubjectGone) loadCards();
 
   // A list redrawn while a pass runs stays locked.
-  if (isDisplayed(byId('study-session-view')) && !isReviewSession) lockSidebar(true);
+  if (studyState.stage !== 'list' && !isReviewSession) lockSidebar(true);
 }
 
 function buildSidebarItem(subject, available) {
@@ -1294,20 +1310,29 @@ function lockSidebar(locked) {
 
 // The card area shows the card list in place of the study view.
 function showCardList() {
+  studyState.stage = 'list';
   hide(byId('study-session-view'));
   show(byId('cards-view'), 'block');
+}
+
+// The review button, shown with the card list while the last pass's misses can be reviewed.
+function setReviewOffered(offered) {
+  studyState.reviewOffered = offered;
+  const reviewBtn = byId('review-incorrect-btn');
+  if (offered) show(reviewBtn, 'inline-block');
+  else hide(reviewBtn);
 }
 
 // Shows the first card of a pass over `cards`: a new pass, whose misses are collected for its
 // review and which locks the sidebar, or the review of the last pass's misses.
 function beginStudyPass(cards, review) {
-  studyPassToken += 1;
-  isCheckingAnswer = false;
+  studyState.passToken += 1;
+  studyState.isChecking = false;
   studySessionCards = cards;
   incorrectReviewCards = [];
   isReviewSession = review;
   currentStudyCardIndex = 0;
-  hide(byId('review-incorrect-btn'));
+  setReviewOffered(false);
   hide(byId('cards-view'));
   show(byId('study-session-view'));
   if (!review) lockSidebar(true);
@@ -1316,7 +1341,7 @@ function beginStudyPass(cards, review) {
 }
 
 function withdrawReviewOffer() {
-  hide(byId('review-incorrect-btn'));
+  setReviewOffered(false);
   incorrectReviewCards = [];
 }
 
@@ -1324,16 +1349,15 @@ function withdrawReviewOffer() {
 // A mode entry leaves the pass on screen without recording anything more
 // for it; the pass variables themselves stay as they are.
 function leaveStudyPass() {
-  studyPassToken += 1;
-  isCheckingAnswer = false;
+  studyState.passToken += 1;
+  studyState.isChecking = false;
   lockSidebar(false);
 }
 
 // The misses and the pass belong to the student who produced them: a new
 // student gets neither the running pass nor its review.
 function closeStudyPassForStudentChange() {
-  const studyView = byId('study-session-view');
-  const passOnScreen = studyView.style.display !== 'none';
+  const passOnScreen = studyState.stage !== 'list';
   leaveStudyPass();
   withdrawReviewOffer();
   studySessionCards = [];
@@ -1375,32 +1399,33 @@ function updateStudyProgress() {
 function renderStudyCard() {
   const card = studySessionCards[currentStudyCardIndex];
   if (!card) return;
+  studyState.stage = 'answering';
+  studyState.typedAnswer = !isChoiceCard(card);
+  studyState.correctChoice = studyState.typedAnswer ? null : correctChoiceIndex(card.choices);
+  studyState.selectedChoice = null;
+
   const choicesArea = byId('study-choices-area');
   const answerInput = byId('study-answer-input');
   byId('study-question').textContent = card.question;
   choicesArea.replaceChildren();
-  selectedChoiceIndex = null;
-  currentCorrectIndex = null;
 
-  if (isChoiceCard(card)) {
+  if (!studyState.typedAnswer) {
     hide(answerInput);
     show(choicesArea, 'flex');
-    currentCorrectIndex = correctChoiceIndex(card.choices);
     card.choices.forEach((choice, index) => {
-      const button = makeButton(cleanChoice(choice), 'choice-btn', () => {
-        choicesArea.querySelectorAll('.choice-btn').forEach((other) => other.classList.remove('selected'));
-        button.classList.add('selected');
-        selectedChoiceIndex = index;
-      });
+      const button = makeButton(cleanChoice(choice), 'choice-btn');
+      button.dataset.choiceIndex = String(index);
       choicesArea.append(button);
     });
   } else {
     show(answerInput);
     hide(choicesArea);
     answerInput.value = '';
-    const token = studyPassToken;
+    const token = studyState.passToken;
     setTimeout(() => {
-      if (token === studyPassToken && isDisplayed(answerInput)) answerInput.focus();
+      if (token === studyState.passToken && studyState.stage === 'answering' && studyState.typedAnswer) {
+        answerInput.focus();
+      }
     }, 50);
   }
 
@@ -1413,6 +1438,16 @@ function renderStudyCard() {
   else if (isLast) nextBtn.textContent = 'Complete Lesson (Enter)';
   else nextBtn.textContent = 'Next Card (Enter)';
   hide(nextBtn);
+}
+
+// A click on a choice of the card on screen picks it; the picked one alone is marked selected.
+function onStudyChoiceClick(event) {
+  const button = event.target instanceof Element ? event.target.closest('[data-choice-index]') : null;
+  if (!button || !event.currentTarget.contains(button)) return;
+  studyState.selectedChoice = Number(button.dataset.choiceIndex);
+  event.currentTarget.querySelectorAll('.choice-btn').forEach((choiceBtn) => {
+    choiceBtn.classList.toggle('selected', Number(choiceBtn.dataset.choiceIndex) === studyState.selectedChoice);
+  });
 }
 
 function showStudyResult(isCorrect) {
@@ -1434,36 +1469,37 @@ function showStudyResult(isCorrect) {
 }
 
 async function checkAnswer() {
-  if (isCheckingAnswer) return;
+  if (studyState.isChecking) return;
   const card = studySessionCards[currentStudyCardIndex];
   if (!card) return;
 
   let isCorrect;
   if (isChoiceCard(card)) {
-    if (selectedChoiceIndex === null) {
+    if (studyState.selectedChoice === null) {
       await showAlert('Warning', 'Please select an answer.');
       return;
     }
-    isCorrect = currentCorrectIndex !== null && selectedChoiceIndex === currentCorrectIndex;
+    isCorrect = studyState.correctChoice !== null && studyState.selectedChoice === studyState.correctChoice;
   } else {
     const typed = byId('study-answer-input').value;
     isCorrect = normalizeAnswer(typed) === normalizeAnswer(card.answer);
   }
 
-  const token = studyPassToken;
-  isCheckingAnswer = true;
+  const token = studyState.passToken;
+  studyState.isChecking = true;
   try {
     await invoke('save_attempt', { studentId: currentStudentId, cardId: card.id, isCorrect });
   } catch (error) {
-    if (token === studyPassToken) isCheckingAnswer = false;
+    if (token === studyState.passToken) studyState.isChecking = false;
     await showAlert('Error', 'Error saving attempt: ' + errorText(error));
     return;
   }
   // The pass may have been left while the attempt was being recorded.
-  if (token !== studyPassToken) return;
-  isCheckingAnswer = false;
+  if (token !== studyState.passToken) return;
+  studyState.isChecking = false;
 
   if (!isCorrect) incorrectReviewCards.push(card);
+  studyState.stage = 'graded';
   showStudyResult(isCorrect);
   hide(byId('study-answer-input'));
   hide(byId('study-choices-area'));
@@ -1488,9 +1524,8 @@ async function stopStudySession() {
   lockSidebar(false);
 
   if (!isReviewSession && incorrectReviewCards.length > 0) {
-    const reviewBtn = byId('review-incorrect-btn');
-    show(reviewBtn, 'inline-block');
-    reviewBtn.focus();
+    setReviewOffered(true);
+    byId('review-incorrect-btn').focus();
     showAlert('Review Time!', `You missed ${incorrectReviewCards.length} questions. Click "Review Incorrect Answers" to try them again, or select another subject.`);
     return;
   }
@@ -1518,14 +1553,14 @@ function startReviewSession() {
 function handleStudyEnterKey(event) {
   if (event.key !== 'Enter') return;
   if (isModalOpen()) return;
-  const studyShown = isDisplayed(byId('study-session-view'));
+  const studyShown = studyState.stage !== 'list';
   if (studyShown) event.preventDefault();
-  if (studyShown && isDisplayed(byId('next-card-btn'))) {
+  if (studyState.stage === 'graded') {
     nextCard();
-  } else if (isDisplayed(byId('review-incorrect-btn'))) {
+  } else if (studyState.reviewOffered) {
     event.preventDefault();
     startReviewSession();
-  } else if (studyShown && isDisplayed(byId('check-answer-btn'))) {
+  } else if (studyState.stage === 'answering') {
     checkAnswer();
   }
 }
@@ -1859,6 +1894,7 @@ function setupListListeners() {
   byId('student-subject-list').addEventListener('click', onSidebarClick);
   byId('student-subject-list').addEventListener('keydown', onSidebarKeyDown);
   byId('parent-subject-list').addEventListener('click', onManagerListClick);
+  byId('study-choices-area').addEventListener('click', onStudyChoiceClick);
 }
 
 async function startPage() {
