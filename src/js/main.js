@@ -432,20 +432,18 @@ function attachModalAnswers(parts, type, finish) {
     if (event.key === 'Enter') onOk(); else onCancel();
   };
 
-  okBtn.addEventListener('click', onOk);
-  cancelBtn.addEventListener('click', onCancel);
-  overlay.addEventListener('mousedown', onShadeDown);
-  overlay.addEventListener('click', onShadeClick);
-  // Capture on the window: the modal sees the key before anything behind it.
-  window.addEventListener('keydown', onKeyDown, true);
-
-  return () => {
-    okBtn.removeEventListener('click', onOk);
-    cancelBtn.removeEventListener('click', onCancel);
-    overlay.removeEventListener('mousedown', onShadeDown);
-    overlay.removeEventListener('click', onShadeClick);
-    window.removeEventListener('keydown', onKeyDown, true);
-  };
+  // [target, event, handler, capture]. The keys are captured on the window: the modal sees them
+  // before anything behind it.
+  const listeners = [
+    [okBtn, 'click', onOk, false],
+    [cancelBtn, 'click', onCancel, false],
+    [overlay, 'mousedown', onShadeDown, false],
+    [overlay, 'click', onShadeClick, false],
+    [window, 'keydown', onKeyDown, true],
+  ];
+  listeners.forEach(([target, name, handler, capture]) => target.addEventListener(name, handler, capture));
+  return () => listeners.forEach(
+    ([target, name, handler, capture]) => target.removeEventListener(name, handler, capture));
 }
 
 // 50 ms after the opening the focus goes to the field of a prompt (its caret at the end), to OK
