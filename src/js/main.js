@@ -71,11 +71,32 @@ let incorrectReviewCards = [];
 let isReviewSession = false;
 
 // Working state of the controls (not shared between flows).
-let selectedChoiceIndex = null;
-let currentCorrectIndex = null;
 let isSavingCard = false;
-let isCheckingAnswer = false;
-let studyPassToken = 0;
+
+// What the card area shows of a study pass and what the student has done with the card on
+// screen; the pass itself is in the variables above. The study functions read and write this,
+// and the DOM only shows it.
+const studyState = {
+  // 'list': the card list shows in place of the study view; 'answering': a card waits for its
+  // answer ("Check Answer" shows); 'graded': its result and the next button show.
+  stage: 'list',
+  // The review button shows with the card list.
+  reviewOffered: false,
+  // The card on screen takes a typed answer (it has no choices).
+  typedAnswer: false,
+  // Indexes of its marked choice and of the choice picked; null for none.
+  correctChoice: null,
+  selectedChoice: null,
+  // Its answer is being recorded.
+  isChecking: false,
+  // Changes whenever a pass starts or is left, so that what an earlier pass set off stops.
+  passToken: 0,
+};
+
+// The records behind the rows on show, by id, as last loaded: the list containers' listeners
+// find an item's record here.
+let shownCards = new Map();
+let shownSubjects = new Map();
 
 // A mode entry, another student or restored data starts with no subject picked, nothing
 // completed and the first page of the card list.
@@ -127,6 +148,20 @@ function makeButton(text, classNames, onClick) {
   if (classNames) button.className = classNames;
   if (onClick) button.addEventListener('click', onClick);
   return button;
+}
+
+// A button of a generated list: the list's one listener reads what it does from `data-action`.
+function makeActionButton(text, classNames, action) {
+  const button = makeButton(text, classNames);
+  button.dataset.action = action;
+  return button;
+}
+
+// The control with a `data-action` that the event came from, inside the list whose listener
+// runs; null for none.
+function actionTarget(event) {
+  const control = event.target instanceof Element ? event.target.closest('[data-action]') : null;
+  return control && event.currentTarget.contains(control) ? control : null;
 }
 
 function makeHint(text) {
@@ -241,168 +276,204 @@ function moveFocusRound(box, backwards) {
   stops[next].focus();
 }
 
+// The parts of the themed modal, in the order of its box.
+function modalParts() {
+  const overlay = byId('custom-modal');
+  return {
+    overlay,
+    box: overlay.querySelector('.modal-content'),
+    title: byId('modal-title'),
+    pinNote: byId('modal-pin-note'),
+    input: byId('modal-input'),
+    message: byId('modal-message'),
+    radioGroup: byId('modal-radio-group'),
+    cancelBtn: byId('modal-cancel-btn'),
+    okBtn: byId('modal-ok-btn'),
+  };
+}
+
 function openCustomModal(title, message, type, options) {
   return new Promise((resolve) => {
-    const overlay = byId('custom-modal');
-    const titleEl = byId('modal-title');
-    const input = byId('modal-input');
-    const messageEl = byId('modal-message');
-    const radioGroup = byId('modal-radio-group');
-    const pinNote = byId('modal-pin-note');
-    const cancelBtn = byId('modal-cancel-btn');
-    const okBtn = byId('modal-ok-btn');
-    const box = overlay.querySelector('.modal-content');
+    const parts = modalParts();
     // The focus goes back here when the modal is answered.
     const focusBefore = document.activeElement;
 
-    // 1-3: title, hidden parts, Cancel button.
-    titleEl.textContent = title;
-    hide(input);
-    hide(messageEl);
-    hide(radioGroup);
-    hide(pinNote);
-    radioGroup.replaceChildren();
-    if (type === 'alert') hide(cancelBtn); else show(cancelBtn, 'inline-block');
-
-    // A field whose type changes while it has the focus may keep the focus
-    // without a caret: let it go first and take it again below.
-    if (document.activeElement === input) input.blur();
-
-    let pinFilter = null;
-
-    // 4: the parts of the type.
-    if (type === 'prompt') {
-      input.type = options.isPassword ? 'password' : 'text';
-      input.value = options.defaultValue !== undefined && options.defaultValue !== null
-        ? String(options.defaultValue) : '';
-      if (options.isPin) {
-        show(pinNote);
-        input.setAttribute('inputmode', 'numeric');
-        pinFilter = () => {
-          const digits = input.value.replace(/[^0-9]/g, '');
-          if (digits !== input.value) input.value = digits;
-        };
-        input.addEventListener('input', pinFilter);
-      } else {
-        input.setAttribute('inputmode', 'text');
-      }
-      show(input);
-      messageEl.textContent = message;
-      show(messageEl);
-    } else if (type === 'radio') {
-      messageEl.textContent = message;
-      show(messageEl);
-      const entries = Array.isArray(options.radioOptions) ? options.radioOptions : [];
-      entries.forEach((entry, index) => {
-        const row = document.createElement('div');
-        row.className = 'modal-radio-row';
-        const radio = document.createElement('input');
-        radio.type = 'radio';
-        radio.name = 'modal-radio';
-        radio.value = entry.value;
-        radio.id = 'modal-radio-' + index;
-        if (index === 0) radio.checked = true;
-        const label = document.createElement('label');
-        label.htmlFor = radio.id;
-        label.textContent = entry.label;
-        row.append(radio, label);
-        radioGroup.append(row);
-      });
-      show(radioGroup);
-    } else {
-      messageEl.textContent = message;
-      show(messageEl);
-    }
-
-    // 5: the overlay.
-    show(overlay, 'flex');
+    clearModal(parts, title, type);
+    const stopPinFilter = fillModal(parts, message, type, options);
+    show(parts.overlay, 'flex');
     modalIsOpen = true;
-
-    // 6: the ways to answer.
     let answered = false;
-    let pressStartedInBox = false;
-    // A key press that answered an earlier modal never answers this one.
-    const openingKeyEvent = lastModalKeyEvent;
-
-    const okAnswer = () => {
-      if (type === 'prompt') return input.value;
-      if (type === 'radio') {
-        const checked = radioGroup.querySelector('input[name="modal-radio"]:checked');
-        return checked ? checked.value : null;
-      }
-      return true;
-    };
-    const cancelAnswer = () => {
-      if (type === 'prompt' || type === 'radio') return null;
-      return false;
-    };
-
-    const onOk = () => finish(okAnswer());
-    const onCancel = () => finish(cancelAnswer());
-    // A press that began inside the box and ended on the shade is no click on the shade.
-    const onShadeDown = (event) => { pressStartedInBox = event.target !== overlay; };
-    const onShadeClick = (event) => {
-      if (event.target === overlay && !pressStartedInBox) onCancel();
-      pressStartedInBox = false;
-    };
-    const onKeyDown = (event) => {
-      if (isTabKey(event) && !event.isComposing) {
-        event.preventDefault();
-        moveFocusRound(box, event.shiftKey);
-        return;
-      }
-      if (event === openingKeyEvent) return;
-      if (event.key !== 'Enter' && event.key !== 'Escape') return;
-      if (event.isComposing) return;
-      event.preventDefault();
-      event.stopImmediatePropagation();
-      lastModalKeyEvent = event;
-      if (event.key === 'Enter') onOk(); else onCancel();
-    };
-
-    okBtn.addEventListener('click', onOk);
-    cancelBtn.addEventListener('click', onCancel);
-    overlay.addEventListener('mousedown', onShadeDown);
-    overlay.addEventListener('click', onShadeClick);
-    // Capture on the window: the modal sees the key before anything behind it.
-    window.addEventListener('keydown', onKeyDown, true);
-
-    // 7: the focus.
-    const focusTimer = setTimeout(() => {
-      if (answered) return;
-      if (type === 'prompt') {
-        input.focus();
-        try {
-          const end = input.value.length;
-          input.setSelectionRange(end, end);
-        } catch (ignored) {
-          // Some field types have no selection.
-        }
-      } else {
-        okBtn.focus();
-      }
-    }, 50);
+    const detachAnswers = attachModalAnswers(parts, type, finish);
+    const focusTimer = focusModalLater(parts, type);
 
     function finish(value) {
       if (answered) return;
       answered = true;
       clearTimeout(focusTimer);
-      okBtn.removeEventListener('click', onOk);
-      cancelBtn.removeEventListener('click', onCancel);
-      overlay.removeEventListener('mousedown', onShadeDown);
-      overlay.removeEventListener('click', onShadeClick);
-      window.removeEventListener('keydown', onKeyDown, true);
-      if (pinFilter) input.removeEventListener('input', pinFilter);
-      if (overlay.contains(document.activeElement)) document.activeElement.blur();
-      hide(overlay);
-      modalIsOpen = false;
-      if (focusBefore && focusBefore !== document.body && !overlay.contains(focusBefore)
-        && focusBefore.isConnected && typeof focusBefore.focus === 'function') {
-        focusBefore.focus({ preventScroll: true });
-      }
+      detachAnswers();
+      stopPinFilter();
+      closeModal(parts, focusBefore);
       resolve(value);
     }
   });
+}
+
+// The title, every optional part hidden (the radio group emptied), and the Cancel button that
+// every type but "alert" has.
+function clearModal(parts, title, type) {
+  parts.title.textContent = title;
+  hide(parts.input);
+  hide(parts.message);
+  hide(parts.radioGroup);
+  hide(parts.pinNote);
+  parts.radioGroup.replaceChildren();
+  if (type === 'alert') hide(parts.cancelBtn); else show(parts.cancelBtn, 'inline-block');
+  // A field whose type changes while it has the focus may keep the focus
+  // without a caret: let it go first and take it again when the modal is focused.
+  if (document.activeElement === parts.input) parts.input.blur();
+}
+
+// Shows the parts of the type with the message. Returns the function that takes the PIN
+// prompt's digit filter off again (one that does nothing for every other opening).
+function fillModal(parts, message, type, options) {
+  let stopPinFilter = () => {};
+  if (type === 'prompt') stopPinFilter = fillModalField(parts, options);
+  parts.message.textContent = message;
+  show(parts.message);
+  if (type === 'radio') fillModalRadios(parts.radioGroup, options.radioOptions);
+  return stopPinFilter;
+}
+
+function fillModalField(parts, options) {
+  const input = parts.input;
+  let stopPinFilter = () => {};
+  input.type = options.isPassword ? 'password' : 'text';
+  input.value = options.defaultValue !== undefined && options.defaultValue !== null
+    ? String(options.defaultValue) : '';
+  if (options.isPin) {
+    show(parts.pinNote);
+    input.setAttribute('inputmode', 'numeric');
+    const pinFilter = () => {
+      const digits = input.value.replace(/[^0-9]/g, '');
+      if (digits !== input.value) input.value = digits;
+    };
+    input.addEventListener('input', pinFilter);
+    stopPinFilter = () => input.removeEventListener('input', pinFilter);
+  } else {
+    input.setAttribute('inputmode', 'text');
+  }
+  show(input);
+  return stopPinFilter;
+}
+
+// One row per option, in order; the first one is selected.
+function fillModalRadios(radioGroup, radioOptions) {
+  const entries = Array.isArray(radioOptions) ? radioOptions : [];
+  entries.forEach((entry, index) => {
+    const row = document.createElement('div');
+    row.className = 'modal-radio-row';
+    const radio = document.createElement('input');
+    radio.type = 'radio';
+    radio.name = 'modal-radio';
+    radio.value = entry.value;
+    radio.id = 'modal-radio-' + index;
+    if (index === 0) radio.checked = true;
+    const label = document.createElement('label');
+    label.htmlFor = radio.id;
+    label.textContent = entry.label;
+    row.append(radio, label);
+    radioGroup.append(row);
+  });
+  show(radioGroup);
+}
+
+function modalOkAnswer(parts, type) {
+  if (type === 'prompt') return parts.input.value;
+  if (type === 'radio') {
+    const checked = parts.radioGroup.querySelector('input[name="modal-radio"]:checked');
+    return checked ? checked.value : null;
+  }
+  return true;
+}
+
+function modalCancelAnswer(type) {
+  if (type === 'prompt' || type === 'radio') return null;
+  return false;
+}
+
+// OK, Cancel, a click on the shade, Enter and Escape answer through `finish`; Tab and Shift+Tab
+// stay inside the box. Returns the function that takes all of them off again.
+function attachModalAnswers(parts, type, finish) {
+  const { overlay, box, okBtn, cancelBtn } = parts;
+  let pressStartedInBox = false;
+  // A key press that answered an earlier modal never answers this one.
+  const openingKeyEvent = lastModalKeyEvent;
+
+  const onOk = () => finish(modalOkAnswer(parts, type));
+  const onCancel = () => finish(modalCancelAnswer(type));
+  // A press that began inside the box and ended on the shade is no click on the shade.
+  const onShadeDown = (event) => { pressStartedInBox = event.target !== overlay; };
+  const onShadeClick = (event) => {
+    if (event.target === overlay && !pressStartedInBox) onCancel();
+    pressStartedInBox = false;
+  };
+  const onKeyDown = (event) => {
+    if (isTabKey(event) && !event.isComposing) {
+      event.preventDefault();
+      moveFocusRound(box, event.shiftKey);
+      return;
+    }
+    if (event === openingKeyEvent) return;
+    if (event.key !== 'Enter' && event.key !== 'Escape') return;
+    if (event.isComposing) return;
+    event.preventDefault();
+    event.stopImmediatePropagation();
+    lastModalKeyEvent = event;
+    if (event.key === 'Enter') onOk(); else onCancel();
+  };
+
+  // [target, event, handler, capture]. The keys are captured on the window: the modal sees them
+  // before anything behind it.
+  const listeners = [
+    [okBtn, 'click', onOk, false],
+    [cancelBtn, 'click', onCancel, false],
+    [overlay, 'mousedown', onShadeDown, false],
+    [overlay, 'click', onShadeClick, false],
+    [window, 'keydown', onKeyDown, true],
+  ];
+  listeners.forEach(([target, name, handler, capture]) => target.addEventListener(name, handler, capture));
+  return () => listeners.forEach(
+    ([target, name, handler, capture]) => target.removeEventListener(name, handler, capture));
+}
+
+// 50 ms after the opening the focus goes to the field of a prompt (its caret at the end), to OK
+// for every other type. Returns the timer, which an answer given sooner clears.
+function focusModalLater(parts, type) {
+  return setTimeout(() => {
+    if (type === 'prompt') {
+      parts.input.focus();
+      try {
+        const end = parts.input.value.length;
+        parts.input.setSelectionRange(end, end);
+      } catch (ignored) {
+        // Some field types have no selection.
+      }
+    } else {
+      parts.okBtn.focus();
+    }
+  }, 50);
+}
+
+// Hides the answered modal and gives the focus back to where it was before the opening.
+function closeModal(parts, focusBefore) {
+  const overlay = parts.overlay;
+  if (overlay.contains(document.activeElement)) document.activeElement.blur();
+  hide(overlay);
+  modalIsOpen = false;
+  if (focusBefore && focusBefore !== document.body && !overlay.contains(focusBefore)
+    && focusBefore.isConnected && typeof focusBefore.focus === 'function') {
+    focusBefore.focus({ preventScroll: true });
+  }
 }
 
 function showAlert(title, message) {
@@ -462,7 +533,7 @@ async function enterParentMode() {
   showParentOnlyElements();
   leaveStudyPass();
   // The parent's card list offers no review to the student.
-  hide(byId('review-incorrect-btn'));
+  setReviewOffered(false);
   hide(byId('start-study-btn'));
   showCardList();
   hide(byId('card-editor-view'));
@@ -729,6 +800,7 @@ async function loadSubjects() {
     ? document.activeElement.dataset.subjectId : undefined;
   sidebarList.replaceChildren();
   managerList.replaceChildren();
+  shownSubjects = new Map(subjects.map((subject) => [subject.id, subject]));
 
   if (currentMode === 'student') {
     const available = subjects.filter(isAvailableSubject);
@@ -760,12 +832,13 @@ async function loadSubjects() {
   if (currentSubjectGone) loadCards();
 
   // A list redrawn while a pass runs stays locked.
-  if (isDisplayed(byId('study-session-view')) && !isReviewSession) lockSidebar(true);
+  if (studyState.stage !== 'list' && !isReviewSession) lockSidebar(true);
 }
 
 function buildSidebarItem(subject, available) {
   const item = document.createElement('li');
   item.className = 'sidebar-subject';
+  item.dataset.subjectId = subject.id;
 
   const name = document.createElement('span');
   name.textContent = subject.name;
@@ -773,34 +846,18 @@ function buildSidebarItem(subject, available) {
 
   if (currentMode === 'parent') {
     const published = subject.is_published === true;
-    const toggle = makeButton(published ? 'Unassign' : 'Assign',
-      published ? 'btn-sm btn-warning' : 'btn-sm btn-success', async () => {
-        try {
-          await invoke('toggle_subject_publish', { subjectId: subject.id, isPublished: !published });
-        } catch (error) {
-          console.error('Error toggling subject:', error);
-          return;
-        }
-        loadSubjects();
-      });
+    const toggle = makeActionButton(published ? 'Unassign' : 'Assign',
+      published ? 'btn-sm btn-warning' : 'btn-sm btn-success', 'toggle-publish');
     toggle.classList.add('sidebar-subject-toggle');
     item.append(toggle);
   } else if (available) {
     item.classList.add('is-selectable');
+    item.dataset.action = 'choose';
     if (subject.id === currentSubjectId) item.classList.add('is-current');
-    item.addEventListener('click', () => filterCardsBySubject(subject.id));
     // A control of the keyboard too: Tab reaches it, and Enter or Space chooses it as a click
-    // does (and only that: the study view's Enter handler never sees the key).
+    // does (onSidebarKeyDown).
     item.tabIndex = 0;
     item.setAttribute('role', 'button');
-    item.dataset.subjectId = subject.id;
-    item.addEventListener('keydown', (event) => {
-      if (event.key !== 'Enter' && event.key !== ' ') return;
-      if (event.isComposing || isModalOpen()) return;
-      event.preventDefault();
-      event.stopPropagation();
-      if (!item.classList.contains('is-locked')) filterCardsBySubject(subject.id);
-    });
   } else {
     hide(item);
   }
@@ -810,6 +867,7 @@ function buildSidebarItem(subject, available) {
 function buildManagerItem(subject) {
   const item = document.createElement('li');
   item.className = 'manager-subject';
+  item.dataset.subjectId = subject.id;
 
   const name = document.createElement('span');
   name.textContent = subject.name;
@@ -817,11 +875,60 @@ function buildManagerItem(subject) {
   const buttons = document.createElement('div');
   buttons.className = 'manager-subject-actions';
   buttons.append(
-    makeButton('Edit', 'btn-sm', () => editSubject(subject.id, subject.name)),
-    makeButton('Delete', 'btn-sm btn-danger', () => deleteSubject(subject.id)));
+    makeActionButton('Edit', 'btn-sm', 'edit'),
+    makeActionButton('Delete', 'btn-sm btn-danger', 'delete'));
 
   item.append(name, buttons);
   return item;
+}
+
+// The subject of the list item that holds `control`, as last loaded; undefined for none.
+function subjectOfItem(control) {
+  const item = control.closest('[data-subject-id]');
+  return item ? shownSubjects.get(item.dataset.subjectId) : undefined;
+}
+
+// A click in the sidebar: a student's subject is chosen, a parent's Assign or Unassign is sent.
+function onSidebarClick(event) {
+  const control = actionTarget(event);
+  const subject = control && subjectOfItem(control);
+  if (!subject) return;
+  if (control.dataset.action === 'choose') filterCardsBySubject(subject.id);
+  else if (control.dataset.action === 'toggle-publish') toggleSubjectPublish(subject);
+}
+
+// Enter or Space on a student's subject chooses it as a click does, and does only that: the
+// study view's Enter handler never sees the key. A locked sidebar ignores it.
+function onSidebarKeyDown(event) {
+  if (event.key !== 'Enter' && event.key !== ' ') return;
+  const control = actionTarget(event);
+  if (!control || control.dataset.action !== 'choose') return;
+  if (event.isComposing || isModalOpen()) return;
+  event.preventDefault();
+  event.stopPropagation();
+  if (!control.classList.contains('is-locked')) filterCardsBySubject(control.dataset.subjectId);
+}
+
+// Sets the subject's published state to the opposite of the one shown; the list is redrawn only
+// when that succeeded.
+async function toggleSubjectPublish(subject) {
+  const published = subject.is_published === true;
+  try {
+    await invoke('toggle_subject_publish', { subjectId: subject.id, isPublished: !published });
+  } catch (error) {
+    console.error('Error toggling subject:', error);
+    return;
+  }
+  loadSubjects();
+}
+
+// A click on a subject manager row's Edit or Delete.
+function onManagerListClick(event) {
+  const control = actionTarget(event);
+  const subject = control && subjectOfItem(control);
+  if (!subject) return;
+  if (control.dataset.action === 'edit') editSubject(subject.id, subject.name);
+  else if (control.dataset.action === 'delete') deleteSubject(subject.id);
 }
 
 async function addSubject() {
@@ -874,6 +981,7 @@ async function loadCards() {
   const pageCards = cards.slice(start, start + cardsPerPage);
 
   container.replaceChildren();
+  shownCards = new Map(pageCards.map((card) => [card.id, card]));
   if (pageCards.length === 0) {
     container.append(makeHint('No cards found. Click "Add New Card" to create one.'));
   }
@@ -897,6 +1005,7 @@ async function loadCards() {
 function buildCardRow(card) {
   const row = document.createElement('div');
   row.className = 'card-item';
+  row.dataset.cardId = card.id;
 
   const content = document.createElement('div');
   content.className = 'card-content';
@@ -929,12 +1038,24 @@ function buildCardRow(card) {
   const actions = document.createElement('div');
   actions.className = 'card-actions';
   actions.append(
-    makeButton('Edit', 'btn-sm', () =>
-      editCard(card.id, card.question, card.answer, card.choices, card.subject_id)),
-    makeButton('Delete', 'btn-sm btn-danger', () => deleteCard(card.id)));
+    makeActionButton('Edit', 'btn-sm', 'edit'),
+    makeActionButton('Delete', 'btn-sm btn-danger', 'delete'));
 
   row.append(content, actions);
   return row;
+}
+
+// A click on a card row's Edit or Delete.
+function onCardListClick(event) {
+  const control = actionTarget(event);
+  const row = control && control.closest('[data-card-id]');
+  const card = row ? shownCards.get(row.dataset.cardId) : undefined;
+  if (!card) return;
+  if (control.dataset.action === 'edit') {
+    editCard(card.id, card.question, card.answer, card.choices, card.subject_id);
+  } else if (control.dataset.action === 'delete') {
+    deleteCard(card.id);
+  }
 }
 
 function toggleCardType() {
@@ -1187,20 +1308,29 @@ function lockSidebar(locked) {
 
 // The card area shows the card list in place of the study view.
 function showCardList() {
+  studyState.stage = 'list';
   hide(byId('study-session-view'));
   show(byId('cards-view'), 'block');
+}
+
+// The review button, shown with the card list while the last pass's misses can be reviewed.
+function setReviewOffered(offered) {
+  studyState.reviewOffered = offered;
+  const reviewBtn = byId('review-incorrect-btn');
+  if (offered) show(reviewBtn, 'inline-block');
+  else hide(reviewBtn);
 }
 
 // Shows the first card of a pass over `cards`: a new pass, whose misses are collected for its
 // review and which locks the sidebar, or the review of the last pass's misses.
 function beginStudyPass(cards, review) {
-  studyPassToken += 1;
-  isCheckingAnswer = false;
+  studyState.passToken += 1;
+  studyState.isChecking = false;
   studySessionCards = cards;
   incorrectReviewCards = [];
   isReviewSession = review;
   currentStudyCardIndex = 0;
-  hide(byId('review-incorrect-btn'));
+  setReviewOffered(false);
   hide(byId('cards-view'));
   show(byId('study-session-view'));
   if (!review) lockSidebar(true);
@@ -1209,7 +1339,7 @@ function beginStudyPass(cards, review) {
 }
 
 function withdrawReviewOffer() {
-  hide(byId('review-incorrect-btn'));
+  setReviewOffered(false);
   incorrectReviewCards = [];
 }
 
@@ -1217,16 +1347,15 @@ function withdrawReviewOffer() {
 // A mode entry leaves the pass on screen without recording anything more
 // for it; the pass variables themselves stay as they are.
 function leaveStudyPass() {
-  studyPassToken += 1;
-  isCheckingAnswer = false;
+  studyState.passToken += 1;
+  studyState.isChecking = false;
   lockSidebar(false);
 }
 
 // The misses and the pass belong to the student who produced them: a new
 // student gets neither the running pass nor its review.
 function closeStudyPassForStudentChange() {
-  const studyView = byId('study-session-view');
-  const passOnScreen = studyView.style.display !== 'none';
+  const passOnScreen = studyState.stage !== 'list';
   leaveStudyPass();
   withdrawReviewOffer();
   studySessionCards = [];
@@ -1268,32 +1397,33 @@ function updateStudyProgress() {
 function renderStudyCard() {
   const card = studySessionCards[currentStudyCardIndex];
   if (!card) return;
+  studyState.stage = 'answering';
+  studyState.typedAnswer = !isChoiceCard(card);
+  studyState.correctChoice = studyState.typedAnswer ? null : correctChoiceIndex(card.choices);
+  studyState.selectedChoice = null;
+
   const choicesArea = byId('study-choices-area');
   const answerInput = byId('study-answer-input');
   byId('study-question').textContent = card.question;
   choicesArea.replaceChildren();
-  selectedChoiceIndex = null;
-  currentCorrectIndex = null;
 
-  if (isChoiceCard(card)) {
+  if (!studyState.typedAnswer) {
     hide(answerInput);
     show(choicesArea, 'flex');
-    currentCorrectIndex = correctChoiceIndex(card.choices);
     card.choices.forEach((choice, index) => {
-      const button = makeButton(cleanChoice(choice), 'choice-btn', () => {
-        choicesArea.querySelectorAll('.choice-btn').forEach((other) => other.classList.remove('selected'));
-        button.classList.add('selected');
-        selectedChoiceIndex = index;
-      });
+      const button = makeButton(cleanChoice(choice), 'choice-btn');
+      button.dataset.choiceIndex = String(index);
       choicesArea.append(button);
     });
   } else {
     show(answerInput);
     hide(choicesArea);
     answerInput.value = '';
-    const token = studyPassToken;
+    const token = studyState.passToken;
     setTimeout(() => {
-      if (token === studyPassToken && isDisplayed(answerInput)) answerInput.focus();
+      if (token === studyState.passToken && studyState.stage === 'answering' && studyState.typedAnswer) {
+        answerInput.focus();
+      }
     }, 50);
   }
 
@@ -1306,6 +1436,16 @@ function renderStudyCard() {
   else if (isLast) nextBtn.textContent = 'Complete Lesson (Enter)';
   else nextBtn.textContent = 'Next Card (Enter)';
   hide(nextBtn);
+}
+
+// A click on a choice of the card on screen picks it; the picked one alone is marked selected.
+function onStudyChoiceClick(event) {
+  const button = event.target instanceof Element ? event.target.closest('[data-choice-index]') : null;
+  if (!button || !event.currentTarget.contains(button)) return;
+  studyState.selectedChoice = Number(button.dataset.choiceIndex);
+  event.currentTarget.querySelectorAll('.choice-btn').forEach((choiceBtn) => {
+    choiceBtn.classList.toggle('selected', Number(choiceBtn.dataset.choiceIndex) === studyState.selectedChoice);
+  });
 }
 
 function showStudyResult(isCorrect) {
@@ -1327,36 +1467,37 @@ function showStudyResult(isCorrect) {
 }
 
 async function checkAnswer() {
-  if (isCheckingAnswer) return;
+  if (studyState.isChecking) return;
   const card = studySessionCards[currentStudyCardIndex];
   if (!card) return;
 
   let isCorrect;
   if (isChoiceCard(card)) {
-    if (selectedChoiceIndex === null) {
+    if (studyState.selectedChoice === null) {
       await showAlert('Warning', 'Please select an answer.');
       return;
     }
-    isCorrect = currentCorrectIndex !== null && selectedChoiceIndex === currentCorrectIndex;
+    isCorrect = studyState.correctChoice !== null && studyState.selectedChoice === studyState.correctChoice;
   } else {
     const typed = byId('study-answer-input').value;
     isCorrect = normalizeAnswer(typed) === normalizeAnswer(card.answer);
   }
 
-  const token = studyPassToken;
-  isCheckingAnswer = true;
+  const token = studyState.passToken;
+  studyState.isChecking = true;
   try {
     await invoke('save_attempt', { studentId: currentStudentId, cardId: card.id, isCorrect });
   } catch (error) {
-    if (token === studyPassToken) isCheckingAnswer = false;
+    if (token === studyState.passToken) studyState.isChecking = false;
     await showAlert('Error', 'Error saving attempt: ' + errorText(error));
     return;
   }
   // The pass may have been left while the attempt was being recorded.
-  if (token !== studyPassToken) return;
-  isCheckingAnswer = false;
+  if (token !== studyState.passToken) return;
+  studyState.isChecking = false;
 
   if (!isCorrect) incorrectReviewCards.push(card);
+  studyState.stage = 'graded';
   showStudyResult(isCorrect);
   hide(byId('study-answer-input'));
   hide(byId('study-choices-area'));
@@ -1381,9 +1522,8 @@ async function stopStudySession() {
   lockSidebar(false);
 
   if (!isReviewSession && incorrectReviewCards.length > 0) {
-    const reviewBtn = byId('review-incorrect-btn');
-    show(reviewBtn, 'inline-block');
-    reviewBtn.focus();
+    setReviewOffered(true);
+    byId('review-incorrect-btn').focus();
     showAlert('Review Time!', `You missed ${incorrectReviewCards.length} questions. Click "Review Incorrect Answers" to try them again, or select another subject.`);
     return;
   }
@@ -1411,14 +1551,14 @@ function startReviewSession() {
 function handleStudyEnterKey(event) {
   if (event.key !== 'Enter') return;
   if (isModalOpen()) return;
-  const studyShown = isDisplayed(byId('study-session-view'));
+  const studyShown = studyState.stage !== 'list';
   if (studyShown) event.preventDefault();
-  if (studyShown && isDisplayed(byId('next-card-btn'))) {
+  if (studyState.stage === 'graded') {
     nextCard();
-  } else if (isDisplayed(byId('review-incorrect-btn'))) {
+  } else if (studyState.reviewOffered) {
     event.preventDefault();
     startReviewSession();
-  } else if (studyShown && isDisplayed(byId('check-answer-btn'))) {
+  } else if (studyState.stage === 'answering') {
     checkAnswer();
   }
 }
@@ -1744,8 +1884,20 @@ async function initializeAuth() {
   await loginFlow();
 }
 
+// The generated lists take their clicks (and the sidebar its keys) on their containers, one
+// listener each for the life of the page; each item names its record and its action in data-
+// attributes.
+function setupListListeners() {
+  byId('cards-container').addEventListener('click', onCardListClick);
+  byId('student-subject-list').addEventListener('click', onSidebarClick);
+  byId('student-subject-list').addEventListener('keydown', onSidebarKeyDown);
+  byId('parent-subject-list').addEventListener('click', onManagerListClick);
+  byId('study-choices-area').addEventListener('click', onStudyChoiceClick);
+}
+
 async function startPage() {
   setupEventListeners();
+  setupListListeners();
   const storedTheme = readStoredTheme();
   applyTheme(storedTheme === null ? 'light' : storedTheme);
   await initializeAuth();

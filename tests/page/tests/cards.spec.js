@@ -87,6 +87,52 @@ test.describe('paging', () => {
     await expect.poll(() => rowTexts(page)).toEqual(order.slice(0, 10));
     await expect(bar).toBeHidden();
   });
+
+  test('Edit and Delete act on the card of their own row, on either page and after a reload', async ({ app, page }) => {
+    const ui = new Ui(page);
+    const e = editor(page);
+    const sid = await addStudent(app, 'Pia');
+    const science = await addSubject(app, 'Science');
+    for (const q of questions(12)) await addCard(app, sid, { question: q, answer: `answer of ${q}` });
+    await addCard(app, sid, { question: 'Sky colour?', choices: ['Green', '*Blue'], subjectId: science });
+    const cards = await app.invoke('get_cards', { studentId: sid, subjectId: null });
+    expect(cards).toHaveLength(13);
+    await ui.openAsParent(app);
+    const bar = page.locator('#pagination-controls');
+    const row = (card) => page.locator('#cards-container .card-item').filter({ hasText: `Q: ${card.question}` });
+    const goTo = async (n) => {
+      if (!(await bar.textContent()).includes(`Page ${n} of 2`)) {
+        await bar.locator('button', { hasText: n === 1 ? 'Previous' : 'Next' }).click();
+      }
+      await expect(bar).toContainText(`Page ${n} of 2`);
+    };
+    const opensAsStored = async (card) => {
+      await goTo(cards.indexOf(card) < 10 ? 1 : 2);
+      await row(card).locator('button', { hasText: 'Edit' }).click();
+      await expectText(e.title, 'Edit Card');
+      if (card.choices) {
+        expect(await editorState(page)).toMatchObject({ type: 'multiple_choice', question: card.question, choices: ['Green', 'Blue', '', ''], correct: '1' });
+        await expect(e.subject).toHaveValue(science);
+      } else {
+        expect(await editorState(page)).toMatchObject({ type: 'text', question: card.question, answer: card.answer });
+        await expect(e.subject.locator('option')).toHaveCount(2);
+        await expect(e.subject).toHaveValue('');
+      }
+      await e.cancel.click();
+      await expect(e.view).toBeHidden();
+    };
+    for (const index of [2, 9, 10, 12]) await opensAsStored(cards[index]);
+    await opensAsStored(cards.find((card) => card.choices));
+
+    // Delete on page 2's middle row removes that card; after the reload the rows still reach theirs.
+    await goTo(2);
+    await row(cards[11]).locator('button', { hasText: 'Delete' }).click();
+    await ui.confirm('Delete Card', 'Delete this card?');
+    await expect(page.locator('#cards-container .card-item')).toHaveCount(2);
+    expect(app.callsOf('delete_card').map((c) => c.args)).toEqual([{ id: cards[11].id }]);
+    await opensAsStored(cards[12]);
+    await opensAsStored(cards[10]);
+  });
 });
 
 test.describe('editor', () => {

@@ -3,7 +3,7 @@
 'use strict';
 const { test, expect } = require('../support/fixtures');
 const { Ui, expectText, settle } = require('../support/ui');
-const { TEXT } = require('../support/data');
+const { PARENT, TEXT } = require('../support/data');
 const { addStudent, addSubject, addCard } = require('../support/seed');
 
 const pickerOptions = (page) => page.locator('#student-select option').evaluateAll(
@@ -289,4 +289,43 @@ test('markup in names is shown literally everywhere', async ({ app, page }) => {
   expect(await page.locator('img').count()).toBe(0);
   expect(await page.locator('b, strong', { hasText: 'Bold' }).count()).toBe(0);
   expect(await page.evaluate(() => window.__pwned)).toBeUndefined();
+});
+
+test('the keyboard on the sidebar: Enter or Space chooses a student\'s subject and keeps the focus on it; Enter on Assign sends it once', async ({ app, page }) => {
+  const ui = new Ui(page);
+  await addStudent(app, 'Kim');
+  await addSubject(app, 'Geography', { published: true });
+  await addSubject(app, 'History', { published: true });
+  const secret = await addSubject(app, 'Secret');
+  await ui.openAsStudent(app);
+  await expect.poll(() => sidebarNames(page)).toEqual(['Geography', 'History']);
+  const items = page.locator('#student-subject-list li');
+  const geoItem = items.filter({ hasText: 'Geography' });
+  const historyItem = items.filter({ hasText: 'History' });
+  await expect(items.filter({ hasText: 'Secret' })).toBeHidden();
+  await expect(geoItem).toHaveAttribute('tabindex', '0');
+  await expect(geoItem).toHaveAttribute('role', 'button');
+
+  for (const [item, other, key] of [[historyItem, geoItem, 'Enter'], [geoItem, historyItem, ' ']]) {
+    await item.focus();
+    await page.keyboard.press(key);
+    // Only a redraw marks the chosen subject: the focus has stayed on its new item.
+    await expect(item).toHaveClass(/is-current/);
+    await expect(other).not.toHaveClass(/is-current/);
+    await settle(page);
+    await expect(item).toBeFocused();
+  }
+  expect(app.callsOf('get_study_session'), 'neither key starts a pass').toEqual([]);
+  await ui.expectNoModal();
+
+  // Parent mode: the sidebar's buttons keep their own keys; Enter on Assign sends it once.
+  await page.locator('#mode-toggle-btn').click();
+  await ui.login(PARENT.pin);
+  await ui.expectParentMode();
+  await expect(items.locator('button')).toHaveText(['Unassign', 'Unassign', 'Assign']);
+  await items.filter({ hasText: 'Secret' }).locator('button').focus();
+  await page.keyboard.press('Enter');
+  await expect(items.locator('button')).toHaveText(['Unassign', 'Unassign', 'Unassign']);
+  await settle(page);
+  expect(app.callsOf('toggle_subject_publish').map((c) => c.args)).toEqual([{ subjectId: secret, isPublished: true }]);
 });

@@ -2,7 +2,7 @@
 'use strict';
 const { test, expect } = require('../support/fixtures');
 const { Ui, expectText, settle } = require('../support/ui');
-const { TEXT } = require('../support/data');
+const { PARENT, TEXT } = require('../support/data');
 const { addStudent, addSubject, addCard } = require('../support/seed');
 
 const view = (page) => ({
@@ -366,4 +366,165 @@ test('picking another student during a pass closes it without recording for the 
   await page.keyboard.press('Enter');
   await settle(page);
   expect(app.callsOf('save_attempt')).toEqual([]);
+});
+
+test('a subject chosen from the keyboard while the review is offered: the key chooses it and does not start the review', async ({ app, page }) => {
+  const ui = new Ui(page);
+  const v = view(page);
+  await seedSubject(app, 'Alpha', [{ question: 'One?', answer: '1' }]);
+  await seedSubject(app, 'Beta', [{ question: 'Two?', answer: '2' }]);
+  await ui.openAsStudent(app);
+  const alpha = page.locator('#student-subject-list li', { hasText: 'Alpha' });
+  const beta = page.locator('#student-subject-list li', { hasText: 'Beta' });
+  await alpha.focus();
+  await page.keyboard.press('Enter');
+  await expect(alpha).toHaveClass(/is-current/);
+  await v.start.click();
+  await answerShown(page, { 'One?': { text: 'wrong' } });
+  await page.keyboard.press('Enter');
+  await ui.alert('Review Time!', 'You missed 1 questions. Click "Review Incorrect Answers" to try them again, or select another subject.');
+  await expect(v.review).toBeVisible();
+
+  for (const key of ['Enter', ' ']) {
+    await beta.focus();
+    await page.keyboard.press(key);
+    await expect(beta).toHaveClass(/is-current/);
+    await settle(page);
+    await expect(beta).toBeFocused();
+    await expect(v.study, `${JSON.stringify(key)} on a subject does not start the review`).toBeHidden();
+    await expect(v.review).toBeVisible();
+  }
+  // The same key anywhere else starts it.
+  await page.evaluate(() => document.activeElement.blur());
+  await page.keyboard.press('Enter');
+  await expect(v.study).toBeVisible();
+  await expect(v.review).toBeHidden();
+  await expectText(v.progress, 'Review: Question 1 of 1 (0 remaining)');
+  await ui.expectNoModal();
+});
+
+test('the sidebar locked by a pass: its subjects leave the tab order, and neither a click nor a key on a subject chooses it or checks the card', async ({ app, page }) => {
+  const ui = new Ui(page);
+  const v = view(page);
+  await seedSubject(app, 'Alpha', [{ question: 'One?', answer: '1' }]);
+  await seedSubject(app, 'Beta', [{ question: 'Two?', answer: '2' }]);
+  await ui.openAsStudent(app);
+  const items = page.locator('#student-subject-list li');
+  const alpha = items.filter({ hasText: 'Alpha' });
+  const beta = items.filter({ hasText: 'Beta' });
+  await alpha.click();
+  await expect(alpha).toHaveClass(/is-current/);
+  await v.start.click();
+  await expect(v.input).toBeFocused();
+  for (const item of [alpha, beta]) {
+    await expect(item).toHaveClass(/is-locked/);
+    await expect(item).toHaveAttribute('tabindex', '-1');
+  }
+  await v.input.fill('1');
+  const subjectLoads = app.callsOf('get_subjects').length;
+  await beta.click({ force: true });
+  for (const key of ['Enter', ' ']) {
+    await beta.focus();
+    await page.keyboard.press(key);
+  }
+  await settle(page);
+  expect(app.callsOf('get_subjects').length, 'nothing was chosen').toBe(subjectLoads);
+  await expect(alpha).toHaveClass(/is-current/);
+  await expect(beta).not.toHaveClass(/is-current/);
+  await expect(v.check, 'the card is still unchecked').toBeVisible();
+  expect(app.callsOf('save_attempt')).toEqual([]);
+
+  await v.input.focus();
+  await page.keyboard.press('Enter');
+  await expect(v.result).toHaveText('Correct!');
+  await page.keyboard.press('Enter');
+  await expect(v.list).toBeVisible();
+  await expect(alpha).toBeHidden();
+  await expect(beta).toHaveClass(/is-current/);
+  await expect(beta).not.toHaveClass(/is-locked/);
+  await expect(beta).toHaveAttribute('tabindex', '0');
+});
+
+test('changing the pick on a choice card grades the last choice picked', async ({ app, page }) => {
+  const ui = new Ui(page);
+  const v = view(page);
+  const { ids } = await seedSubject(app, 'Colours', [{ question: 'Sky colour?', choices: ['Green', '*Blue', 'Red'] }]);
+  await ui.openAsStudent(app);
+  await v.start.click();
+  await expect(v.choices).toHaveText(['Green', 'Blue', 'Red']);
+  await v.choices.nth(1).click();
+  await v.choices.nth(2).click();
+  await expect(v.choices.nth(2)).toHaveClass(/selected/);
+  await expect(page.locator('#study-choices-area .choice-btn.selected')).toHaveCount(1);
+  await v.check.click();
+  await expect(v.result).toHaveText("Incorrect. You'll see this one again later!");
+  await page.keyboard.press('Enter');
+  await ui.alert('Review Time!');
+  await v.review.click();
+  await expect(page.locator('#study-choices-area .choice-btn.selected'), 'a new card starts with nothing picked').toHaveCount(0);
+  await v.choices.nth(0).click();
+  await v.choices.nth(1).click();
+  await page.keyboard.press('Enter');
+  await expect(v.result).toHaveText('Correct!');
+  expect(app.callsOf('save_attempt').map((c) => c.args.isCorrect)).toEqual([false, true]);
+  expect(app.callsOf('save_attempt').map((c) => c.args.cardId)).toEqual([ids['Sky colour?'], ids['Sky colour?']]);
+});
+
+test('the review offer across mode entries: a cancelled login keeps it for Enter, parent mode withdraws it', async ({ app, page }) => {
+  const ui = new Ui(page);
+  const v = view(page);
+  await seedSubject(app, 'Alpha', [{ question: 'One?', answer: '1' }]);
+  await seedSubject(app, 'Beta', [{ question: 'Two?', answer: '2' }]);
+  const wrong = { 'One?': { text: 'x' }, 'Two?': { text: 'x' } };
+  const missBoth = async () => {
+    await v.start.click();
+    for (let i = 0; i < 2; i += 1) {
+      await answerShown(page, wrong);
+      await page.keyboard.press('Enter');
+    }
+    await ui.alert('Review Time!', 'You missed 2 questions. Click "Review Incorrect Answers" to try them again, or select another subject.');
+    await expect(v.review).toBeVisible();
+  };
+  const pressEnterOnPage = async () => {
+    await page.evaluate(() => document.activeElement.blur());
+    await page.keyboard.press('Enter');
+  };
+  await ui.openAsStudent(app);
+  await missBoth();
+
+  await page.locator('#mode-toggle-btn').click();
+  await ui.login(null);
+  await ui.expectStudentMode();
+  await expect(v.review, 'a cancelled login keeps the offer').toBeVisible();
+  await pressEnterOnPage();
+  await expect(v.study).toBeVisible();
+  await expectText(v.progress, 'Review: Question 1 of 2 (1 remaining)');
+  for (let i = 0; i < 2; i += 1) {
+    await answerShown(page, { 'One?': { text: '1' }, 'Two?': { text: '2' } });
+    await page.keyboard.press('Enter');
+  }
+  await ui.alert('Great Job!', 'You finished reviewing your missed questions!');
+  await expect(v.review).toBeHidden();
+
+  await missBoth();
+  await page.locator('#mode-toggle-btn').click();
+  await ui.login(PARENT.pin);
+  await ui.expectParentMode();
+  await expect(v.review, 'parent mode withdraws the offer').toBeHidden();
+  const passes = app.callsOf('get_study_session').length;
+  const attempts = app.callsOf('save_attempt').length;
+  for (const mode of ['parent', 'student']) {
+    if (mode === 'student') {
+      await page.locator('#mode-toggle-btn').click();
+      await ui.expectStudentMode();
+      await expect(v.review).toBeHidden();
+    }
+    await pressEnterOnPage();
+    await settle(page);
+    await expect(v.study, `Enter in ${mode} mode starts no review`).toBeHidden();
+    await expect(v.list).toBeVisible();
+  }
+  expect(app.callsOf('get_study_session')).toHaveLength(passes);
+  expect(app.callsOf('save_attempt')).toHaveLength(attempts);
+  await ui.expectNoModal();
 });
