@@ -3,19 +3,20 @@
 # Prints "window: N passed, N failed".
 set -uo pipefail
 cd "$(dirname "$0")/../.."
+source scripts/suites/summary.sh
 build=${1:-build}
 
 for tool in Xvfb openbox xdotool xprop WebKitWebDriver; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "window: missing $tool (run scripts/setup.sh)"
-    echo "window: 0 passed, 1 failed"
+    summary_line window 0 1
     exit 1
   fi
 done
 for binary in larkhollow-quizzender larkhollow-quizzender-webdriver; do
   if [ ! -x "$build/native/$binary" ]; then
     echo "window: $build/native/$binary is not built"
-    echo "window: 0 passed, 1 failed"
+    summary_line window 0 1
     exit 1
   fi
 done
@@ -62,7 +63,7 @@ if [ -z "$display" ]; then
   fi
   echo "window: Xvfb's log ($(wc -c <"$work/xvfb.log") bytes):"
   cat "$work/xvfb.log"
-  echo "window: 0 passed, 1 failed"
+  summary_line window 0 1
   exit 1
 fi
 export DISPLAY=":$display"
@@ -80,7 +81,7 @@ until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
       wm_pid=""
     fi
     echo "window: openbox's log:"; cat "$work/openbox.log"
-    echo "window: 0 passed, 1 failed"
+    summary_line window 0 1
     exit 1
   fi
   sleep 0.1
