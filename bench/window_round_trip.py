@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """The window's round trip as the page feels it, driven by lq_bench through standard input and
-output: the WebDriver build of the program under its own Xvfb, on the data folder given, and for
-every line "run" one call of the page's invoke("get_dashboard_data") timed in the page from the
-call to its promise resolving with the parsed list.
+output: the WebDriver build of the program on the display that DISPLAY names (scripts/bench.sh
+starts a private Xvfb with openbox), on the data folder given, and for every line "run" one call
+of the page's invoke("get_dashboard_data") timed in the page from the call to its promise
+resolving with the parsed list.
 
     window_round_trip.py BINARY DATA_HOME STUDENT_ID
 
@@ -10,7 +11,6 @@ Prints "ready" once the page can invoke, then for each "run" a line "MILLISECOND
 the end of its input. A failure is printed as "error: TEXT" and ends it with status 1.
 """
 import os
-import subprocess
 import sys
 import time
 
@@ -38,23 +38,6 @@ class ProgramOptions(Options):
         return capabilities
 
 
-def start_xvfb():
-    """A private Xvfb; its process and display name."""
-    read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x900x24",
-                             "-nolisten", "tcp", "-noreset"], pass_fds=[write_end],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    number = b""
-    with os.fdopen(read_end, "rb") as pipe:
-        while not number.endswith(b"\n"):
-            chunk = pipe.read(1)
-            if not chunk:
-                raise RuntimeError("Xvfb gave no display number")
-            number += chunk
-    return xvfb, ":" + number.decode().strip()
-
-
 def wait_until(driver, script):
     deadline = time.monotonic() + DEADLINE
     while not driver.execute_script(script):
@@ -69,13 +52,15 @@ def main():
         # A relative XDG_DATA_HOME is ignored: the program would open the user's own data.
         print("error: the data folder must be an absolute path", flush=True)
         return 1
-    xvfb, display = start_xvfb()
+    if not os.environ.get("DISPLAY"):
+        print("error: DISPLAY names no display (scripts/bench.sh starts one)", flush=True)
+        return 1
     driver = None
     try:
         # No session bus, no accessibility bus; the program's data folder is the one given.
         for name in [n for n in os.environ if n.startswith("DBUS_SESSION_BUS")] + ["WAYLAND_DISPLAY"]:
             os.environ.pop(name, None)
-        os.environ.update({"DISPLAY": display, "NO_AT_BRIDGE": "1", "GDK_BACKEND": "x11",
+        os.environ.update({"NO_AT_BRIDGE": "1", "GDK_BACKEND": "x11",
                            "XDG_DATA_HOME": data_home})
         options = ProgramOptions()
         options.binary_location = binary
@@ -96,8 +81,6 @@ def main():
     finally:
         if driver is not None:
             driver.quit()
-        xvfb.terminate()
-        xvfb.wait(timeout=DEADLINE)
     return 0
 
 

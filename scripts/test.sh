@@ -2,6 +2,7 @@
 # Installs what is missing, builds, and runs every test suite. Ends with one summary line.
 set -uo pipefail
 cd "$(dirname "$0")/.."
+source scripts/suites/summary.sh
 
 scripts/setup.sh || { echo "setup failed"; exit 1; }
 scripts/build.sh || { echo "build failed"; exit 1; }
@@ -18,15 +19,12 @@ run_suite() {
   echo "== $name"
   "$@" 2>&1 | tee "$logs/$name.log"
   local rc=${PIPESTATUS[0]}
-  local line
-  line=$(grep -E "^$name: [0-9]+ passed, [0-9]+ failed" "$logs/$name.log" | tail -n 1)
-  if [ -z "$line" ]; then
+  local counts p f
+  if ! counts=$(summary_counts "$name" "$logs/$name.log"); then
     echo "$name: no summary line (exit $rc)"
     total_failed=$((total_failed + 1)); status=1; return
   fi
-  local p f
-  p=$(sed -E 's/^[^:]+: ([0-9]+) passed.*/\1/' <<<"$line")
-  f=$(sed -E 's/^[^:]+: [0-9]+ passed, ([0-9]+) failed.*/\1/' <<<"$line")
+  read -r p f <<<"$counts"
   total_passed=$((total_passed + p)); total_failed=$((total_failed + f))
   if [ "$rc" -ne 0 ] || [ "$f" -ne 0 ]; then status=1; fi
 }
@@ -37,5 +35,5 @@ for name in unit sanitize fuzz page window; do
   run_suite "$name" bash "scripts/suites/$name.sh"
 done
 
-echo "$total_passed passed, $total_failed failed"
+counts_text "$total_passed" "$total_failed"
 exit $status

@@ -1,5 +1,8 @@
+# shellcheck shell=bash
 # Sourced by the CTest-based suites: run_ctest NAME BUILD_DIR runs every test of BUILD_DIR and
 # prints "NAME: N passed, N failed"; its status is ctest's (1 when no summary was printed).
+source "$(dirname "${BASH_SOURCE[0]}")/summary.sh"
+
 run_ctest() {
   local name=$1 dir=$2 out rc line all failed
   out=$(mktemp)
@@ -7,9 +10,9 @@ run_ctest() {
   rc=${PIPESTATUS[0]}
   line=$(grep -E "tests passed, [0-9]+ tests failed out of [0-9]+" "$out" | tail -n 1)
   rm -f "$out"
-  if [ -z "$line" ]; then echo "$name: 0 passed, 1 failed"; return 1; fi
+  if [ -z "$line" ]; then summary_line "$name" 0 1; return 1; fi
   all=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line")
   failed=$(sed -E 's/.*tests passed, ([0-9]+) tests failed.*/\1/' <<<"$line")
-  echo "$name: $((all - failed)) passed, $failed failed"
+  summary_line "$name" $((all - failed)) "$failed"
   return "$rc"
 }

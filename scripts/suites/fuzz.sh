@@ -4,15 +4,16 @@
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/configure-once.sh
+source scripts/suites/summary.sh
 dir=build-fuzz
 seconds=${LQ_FUZZ_SECONDS:-60}
 targets=(backup_reader_fuzz card_reader_fuzz dispatch_fuzz)
 
 configure_once "$dir" fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null ||
-  { echo "fuzz: 0 passed, ${#targets[@]} failed"; exit 1; }
+  { summary_line fuzz 0 ${#targets[@]}; exit 1; }
 cmake --build "$dir" --target "${targets[@]}" ||
-  { echo "fuzz: 0 passed, ${#targets[@]} failed"; exit 1; }
+  { summary_line fuzz 0 ${#targets[@]}; exit 1; }
 
 # The targets run side by side; each grows a working corpus of its own beside the build, so the
 # committed seeds stay as they are.
@@ -43,5 +44,5 @@ for i in "${!targets[@]}"; do
     ls "$dir/work/$t/artifacts"
   fi
 done
-echo "fuzz: $passed passed, $failed failed"
+summary_line fuzz "$passed" "$failed"
 [ "$failed" -eq 0 ]

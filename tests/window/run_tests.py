@@ -2,7 +2,8 @@
 """Window tests: the real program under the test display, and its test-only WebDriver build.
 
 Usage: run_tests.py BUILD_DIR     (DISPLAY must name a running X server with a window manager)
-Prints one line per test and, last, "window: N passed, N failed".
+Prints one line per test and, last, "window: N passed, N failed" (the summary line that
+scripts/suites/summary.sh writes for the shell scripts and that scripts/test.sh reads).
 """
 import json
 import os

@@ -1,7 +1,7 @@
 #include "shell/core/permissions.h"
 
 #include <algorithm>
-#include <map>
+#include <cctype>
 #include <set>
 #include <string>
 #include <vector>
@@ -11,48 +11,84 @@
 namespace lq::shell {
 namespace {
 
-// The command keys the page may call, by plugin.
-const std::vector<std::string> expected_keys = {
-    "plugin:app|bundle_type", "plugin:app|identifier", "plugin:app|name", "plugin:app|register_listener",
-    "plugin:app|remove_listener", "plugin:app|shell_version", "plugin:app|supports_multiple_windows",
-    "plugin:app|version",
-    "plugin:dialog|message", "plugin:dialog|open", "plugin:dialog|save",
-    "plugin:event|emit", "plugin:event|emit_to", "plugin:event|listen", "plugin:event|unlisten",
-    "plugin:image|from_bytes", "plugin:image|from_path", "plugin:image|new", "plugin:image|rgba",
-    "plugin:image|size",
-    "plugin:menu|append", "plugin:menu|create_default", "plugin:menu|get", "plugin:menu|insert",
-    "plugin:menu|is_checked", "plugin:menu|is_enabled", "plugin:menu|items", "plugin:menu|new",
-    "plugin:menu|popup", "plugin:menu|prepend", "plugin:menu|remove", "plugin:menu|remove_at",
-    "plugin:menu|set_accelerator", "plugin:menu|set_as_app_menu", "plugin:menu|set_as_help_menu_for_nsapp",
-    "plugin:menu|set_as_window_menu", "plugin:menu|set_as_windows_menu_for_nsapp", "plugin:menu|set_checked",
-    "plugin:menu|set_enabled", "plugin:menu|set_icon", "plugin:menu|set_text", "plugin:menu|text",
-    "plugin:path|basename", "plugin:path|dirname", "plugin:path|extname", "plugin:path|is_absolute",
-    "plugin:path|join", "plugin:path|normalize", "plugin:path|resolve", "plugin:path|resolve_directory",
-    "plugin:resources|close",
-    "plugin:tray|get_by_id", "plugin:tray|new", "plugin:tray|remove_by_id", "plugin:tray|set_icon",
-    "plugin:tray|set_icon_as_template", "plugin:tray|set_icon_with_as_template", "plugin:tray|set_menu",
-    "plugin:tray|set_show_menu_on_left_click", "plugin:tray|set_temp_dir_path", "plugin:tray|set_title",
-    "plugin:tray|set_tooltip", "plugin:tray|set_visible",
-    "plugin:webview|get_all_webviews", "plugin:webview|internal_toggle_devtools",
-    "plugin:webview|webview_position", "plugin:webview|webview_size",
-    "plugin:window|activity_name", "plugin:window|available_monitors", "plugin:window|current_monitor",
-    "plugin:window|cursor_position", "plugin:window|get_all_windows", "plugin:window|inner_position",
-    "plugin:window|inner_size", "plugin:window|internal_toggle_maximize", "plugin:window|is_always_on_top",
-    "plugin:window|is_closable", "plugin:window|is_decorated", "plugin:window|is_enabled",
-    "plugin:window|is_focused", "plugin:window|is_fullscreen", "plugin:window|is_maximizable",
-    "plugin:window|is_maximized", "plugin:window|is_minimizable", "plugin:window|is_minimized",
-    "plugin:window|is_resizable", "plugin:window|is_visible", "plugin:window|monitor_from_point",
-    "plugin:window|outer_position", "plugin:window|outer_size", "plugin:window|primary_monitor",
-    "plugin:window|scale_factor", "plugin:window|scene_identifier", "plugin:window|theme",
-    "plugin:window|title",
+// The key the page invokes for a command of a plugin: "core:window" + "title" -> "plugin:window|title".
+std::string command_key(const std::string& plugin, const std::string& command) {
+    const std::string short_name = plugin.starts_with("core:") ? plugin.substr(5) : plugin;
+    return "plugin:" + short_name + "|" + command;
+}
+
+std::set<std::string> keys_of(const ResolvedPermissions& list) {
+    std::set<std::string> keys;
+    for (const auto& [key, grants] : list) keys.insert(key);
+    return keys;
+}
+
+// Resolves permission sets and permissions over the definitions, as a capability is resolved:
+// a set grants what each of its entries grants (an entry "core:window:default" is another
+// plugin's set), a permission allows and denies its commands, and a denied command is off the
+// list whatever allows it. Every name that the definitions do not hold is an error.
+class Resolver {
+public:
+    explicit Resolver(const PermissionDefinitions& definitions) : definitions_(definitions) {}
+
+    void grant(const std::string& plugin_key, const std::string& name) {
+        auto plugin = definitions_.find(plugin_key);
+        if (plugin == definitions_.end()) {
+            errors.push_back("no plugin " + plugin_key);
+            return;
+        }
+        if (name == "default") {
+            for (const auto& entry : plugin->second.default_set) {
+                // "core:window:default" names the set of another plugin; the rest are permissions.
+                if (const auto colon = entry.rfind(':'); colon != std::string::npos) {
+                    grant(entry.substr(0, colon), entry.substr(colon + 1));
+                } else {
+                    grant(plugin_key, entry);
+                }
+            }
+            return;
+        }
+        const auto& permissions = plugin->second.permissions;
+        const auto count = std::count_if(permissions.begin(), permissions.end(),
+                                         [&](const auto& p) { return p.identifier == name; });
+        if (count != 1) {
+            errors.push_back(plugin_key + " holds " + std::to_string(count) + " permissions " + name);
+            return;
+        }
+        const auto& permission = *std::find_if(permissions.begin(), permissions.end(),
+                                               [&](const auto& p) { return p.identifier == name; });
+        for (const auto& command : permission.commands_allowed) {
+            allowed[command_key(plugin_key, command)].push_back(Grant{"main", true});
+        }
+        for (const auto& command : permission.commands_denied) denied.insert(command_key(plugin_key, command));
+    }
+
+    ResolvedPermissions list() const {
+        ResolvedPermissions result = allowed;
+        for (const auto& key : denied) result.erase(key);
+        return result;
+    }
+
+    std::vector<std::string> errors;
+    ResolvedPermissions allowed;
+    std::set<std::string> denied;
+
+private:
+    const PermissionDefinitions& definitions_;
 };
 
-TEST(ResolvedPermissionList, HoldsExactlyTheDefaultKeysInByteOrder) {
-    const auto list = resolved_permission_list();
-    std::vector<std::string> keys;
-    for (const auto& [key, grants] : list) keys.push_back(key);
-    EXPECT_EQ(keys.size(), 95u);
-    EXPECT_EQ(keys, expected_keys);
+// The capability of window "main": core's default set, the dialog extension's default set, and
+// the dialog extension's allow-open and allow-save once more.
+TEST(ResolvedPermissionList, IsTheResolutionOfTheCapabilityOverTheDefinitions) {
+    const auto definitions = built_in_permission_definitions();
+    Resolver resolver(definitions);
+    resolver.grant("core", "default");
+    resolver.grant("dialog", "default");
+    resolver.grant("dialog", "allow-open");
+    resolver.grant("dialog", "allow-save");
+    EXPECT_EQ(resolver.errors, std::vector<std::string>{});
+    EXPECT_EQ(resolver.denied, std::set<std::string>{}) << "the capability denies nothing";
+    EXPECT_EQ(resolver.list(), resolved_permission_list());
 }
 
 TEST(ResolvedPermissionList, EveryGrantIsWindowMainLocalOnlyAndOnlyOpenAndSaveAreDoubled) {
@@ -63,85 +99,92 @@ TEST(ResolvedPermissionList, EveryGrantIsWindowMainLocalOnlyAndOnlyOpenAndSaveAr
     }
 }
 
-// Resolves the capability (core's default set, the dialog default set, allow-open and allow-save
-// once more) through the permission definitions and compares it with the stored list.
-TEST(ResolvedPermissionList, IsTheResolutionOfTheCapabilityOverTheDefinitions) {
-    const auto definitions = built_in_permission_definitions();
-    const Grant grant{"main", true};
-    ResolvedPermissions resolved;
-    auto grant_permission = [&](const PluginPermissions& plugin, const std::string& identifier) {
-        const std::string short_key = plugin.key.starts_with("core:") ? plugin.key.substr(5) : plugin.key;
-        int found = 0;
-        for (const auto& permission : plugin.permissions) {
-            if (permission.identifier != identifier) continue;
-            ++found;
-            for (const auto& command : permission.commands_allowed) {
-                resolved["plugin:" + short_key + "|" + command].push_back(grant);
-            }
-        }
-        EXPECT_EQ(found, 1) << plugin.key << " " << identifier;
-    };
-    for (const auto& set : definitions.at("core").default_set) {
-        // "core:window:default" -> the plugin "core:window" and its set "default".
-        const auto plugin_key = set.substr(0, set.rfind(':'));
-        ASSERT_EQ(set.substr(set.rfind(':') + 1), "default");
-        const auto& plugin = definitions.at(plugin_key);
-        for (const auto& identifier : plugin.default_set) grant_permission(plugin, identifier);
-    }
-    const auto& dialog = definitions.at("dialog");
-    EXPECT_EQ(dialog.default_set, (std::vector<std::string>{"allow-message", "allow-save", "allow-open"}));
-    for (const auto& identifier : dialog.default_set) grant_permission(dialog, identifier);
-    grant_permission(dialog, "allow-open");
-    grant_permission(dialog, "allow-save");
-
-    EXPECT_EQ(resolved, resolved_permission_list());
-}
-
-TEST(PermissionDefinitions, EachPluginHasItsCommandsWithOneAllowAndOneDenyEach) {
-    const std::map<std::string, std::size_t> command_counts = {
-        {"core", 0},        {"core:app", 15},  {"core:event", 4},    {"core:image", 5},
-        {"core:menu", 22},  {"core:path", 8},  {"core:resources", 1}, {"core:tray", 12},
-        {"core:webview", 18}, {"core:window", 78}, {"dialog", 3},
-    };
-    const auto definitions = built_in_permission_definitions();
-    ASSERT_EQ(definitions.size(), command_counts.size());
-    for (const auto& [key, count] : command_counts) {
-        const auto& plugin = definitions.at(key);
-        EXPECT_EQ(plugin.commands.size(), count) << key;
-        EXPECT_TRUE(std::is_sorted(plugin.commands.begin(), plugin.commands.end())) << key;
+TEST(PermissionDefinitions, EveryCommandHasOneAllowAndOneDenyOfItsOwn) {
+    for (const auto& [key, plugin] : built_in_permission_definitions()) {
+        EXPECT_EQ(plugin.key, key);
+        EXPECT_TRUE(std::adjacent_find(plugin.commands.begin(), plugin.commands.end(),
+                                       std::greater_equal<>()) == plugin.commands.end())
+            << key << ": its commands are not unique and in byte order";
+        const std::set<std::string> commands(plugin.commands.begin(), plugin.commands.end());
         std::set<std::string> identifiers;
         for (const auto& permission : plugin.permissions) {
-            EXPECT_TRUE(identifiers.insert(permission.identifier).second) << permission.identifier;
+            EXPECT_TRUE(identifiers.insert(permission.identifier).second) << key << " " << permission.identifier;
+            for (const auto* list : {&permission.commands_allowed, &permission.commands_denied}) {
+                for (const auto& command : *list) {
+                    EXPECT_TRUE(commands.contains(command)) << permission.identifier << " names " << command;
+                }
+            }
         }
         for (const auto& command : plugin.commands) {
             std::string id = command;
             std::replace(id.begin(), id.end(), '_', '-');
-            EXPECT_TRUE(identifiers.contains("allow-" + id)) << key << " " << command;
-            EXPECT_TRUE(identifiers.contains("deny-" + id)) << key << " " << command;
+            const std::vector<std::string> just = {command};
+            for (const bool allow : {true, false}) {
+                const std::string identifier = (allow ? "allow-" : "deny-") + id;
+                auto found = std::find_if(plugin.permissions.begin(), plugin.permissions.end(),
+                                          [&](const auto& p) { return p.identifier == identifier; });
+                ASSERT_NE(found, plugin.permissions.end()) << key << " " << identifier;
+                EXPECT_EQ(found->commands_allowed, allow ? just : std::vector<std::string>{}) << identifier;
+                EXPECT_EQ(found->commands_denied, allow ? std::vector<std::string>{} : just) << identifier;
+            }
         }
     }
-    EXPECT_EQ(definitions.at("core:window").default_set.size(), 28u);
-    EXPECT_EQ(definitions.at("core:webview").default_set.size(), 4u);
-    EXPECT_EQ(definitions.at("core:app").default_set.size(), 8u);
-    EXPECT_EQ(definitions.at("core").default_set.size(), 9u);
+}
+
+// How many commands each plugin defines and how many of them its default set allows. A command
+// added to or dropped from a plugin, or from what its default set lets the page call, shows here.
+TEST(PermissionDefinitions, EachPluginDefinesAndAllowsAsManyCommandsAsListed) {
+    struct Counts {
+        const char* plugin;
+        std::size_t defined;
+        std::size_t allowed;
+    };
+    const Counts table[] = {
+        {"core:app", 15, 8},     {"core:event", 4, 4},     {"core:image", 5, 5},  {"core:menu", 22, 22},
+        {"core:path", 8, 8},     {"core:resources", 1, 1}, {"core:tray", 12, 12}, {"core:webview", 18, 4},
+        {"core:window", 78, 28}, {"dialog", 3, 3},
+    };
+    const auto definitions = built_in_permission_definitions();
+    EXPECT_EQ(definitions.size(), std::size(table) + 1);  // and core, which defines no command
+    for (const auto& row : table) {
+        ASSERT_TRUE(definitions.contains(row.plugin)) << row.plugin;
+        Resolver resolver(definitions);
+        resolver.grant(row.plugin, "default");
+        EXPECT_EQ(resolver.errors, std::vector<std::string>{}) << row.plugin;
+        EXPECT_EQ(definitions.at(row.plugin).commands.size(), row.defined) << row.plugin;
+        EXPECT_EQ(resolver.list().size(), row.allowed) << row.plugin;
+    }
+}
+
+// core defines no command; its default set is the default set of each of its parts, once.
+TEST(PermissionDefinitions, CoresDefaultSetIsTheDefaultSetOfEachOfItsParts) {
+    const auto definitions = built_in_permission_definitions();
+    const auto& core = definitions.at("core");
+    EXPECT_TRUE(core.commands.empty());
+    EXPECT_TRUE(core.permissions.empty());
+    std::multiset<std::string> parts;
+    for (const auto& [key, plugin] : definitions) {
+        if (key.starts_with("core:")) parts.insert(key + ":default");
+    }
+    EXPECT_EQ(std::multiset<std::string>(core.default_set.begin(), core.default_set.end()), parts);
 }
 
 TEST(PermissionDefinitions, AskAndConfirmAreMessageDialogs) {
     const auto definitions = built_in_permission_definitions();
-    const auto& dialog = definitions.at("dialog").permissions;
-    auto find = [&](const std::string& id) {
-        auto found = std::find_if(dialog.begin(), dialog.end(), [&](const auto& p) { return p.identifier == id; });
-        return found == dialog.end() ? PermissionDefinition{} : *found;
-    };
-    const std::vector<std::string> message = {"message"};
-    EXPECT_EQ(find("allow-ask").commands_allowed, message);
-    EXPECT_EQ(find("allow-confirm").commands_allowed, message);
-    EXPECT_EQ(find("deny-ask").commands_denied, message);
-    EXPECT_EQ(find("deny-confirm").commands_denied, message);
-    EXPECT_EQ(find("allow-open").commands_allowed, std::vector<std::string>{"open"});
+    const std::set<std::string> message = {"plugin:dialog|message"};
+    for (const char* name : {"allow-ask", "allow-confirm", "deny-ask", "deny-confirm"}) {
+        Resolver resolver(definitions);
+        resolver.grant("dialog", name);
+        EXPECT_EQ(resolver.errors, std::vector<std::string>{}) << name;
+        const bool allow = std::string(name).starts_with("allow-");
+        EXPECT_EQ(keys_of(resolver.allowed), allow ? message : std::set<std::string>{}) << name;
+        EXPECT_EQ(resolver.denied, allow ? std::set<std::string>{} : message) << name;
+    }
 }
 
-TEST(PermissionCheck, AdmitsListedKeysFromWindowMainOnOurOriginOnly) {
+// The built-ins the page's dialogs use, and the Part's examples of refused ones, from every kind
+// of caller.
+TEST(PermissionCheck, AdmitsThePagesDialogsFromWindowMainOnOurOriginOnly) {
     const auto list = resolved_permission_list();
     struct Case {
         const char* command;
@@ -153,9 +196,8 @@ TEST(PermissionCheck, AdmitsListedKeysFromWindowMainOnOurOriginOnly) {
         {"plugin:dialog|open", "main", true, true},
         {"plugin:dialog|save", "main", true, true},
         {"plugin:dialog|message", "main", true, true},
-        {"plugin:app|shell_version", "main", true, true},
-        {"plugin:window|title", "main", true, true},
         {"plugin:dialog|open", "main", false, false},
+        {"plugin:dialog|save", "main", false, false},
         {"plugin:dialog|open", "other", true, false},
         {"plugin:dialog|open", "mainx", true, false},
         {"plugin:dialog|open", "", true, false},
@@ -170,6 +212,32 @@ TEST(PermissionCheck, AdmitsListedKeysFromWindowMainOnOurOriginOnly) {
     for (const auto& c : cases) {
         EXPECT_EQ(is_allowed(list, c.command, {c.window, c.local, true}), c.allowed)
             << c.command << " from " << c.window << (c.local ? " (local)" : " (remote)");
+    }
+}
+
+// Every key of the list, from window "main" only and from our own origin only; and no key in
+// another spelling than the list's own (the plugin's full key, another case, a space around it).
+TEST(PermissionCheck, EveryListedKeyIsBoundToWindowMainOnOurOriginAndToItsOwnSpelling) {
+    const auto list = resolved_permission_list();
+    const auto definitions = built_in_permission_definitions();
+    for (const auto& [key, grants] : list) {
+        EXPECT_TRUE(is_allowed(list, key, {"main", true, true})) << key;
+        EXPECT_FALSE(is_allowed(list, key, {"main", false, true})) << key << " from another origin";
+        for (const char* window : {"other", "Main", "mainx", ""}) {
+            EXPECT_FALSE(is_allowed(list, key, {window, true, true})) << key << " from " << window;
+        }
+        std::string upper = key;
+        upper[upper.find('|') + 1] = static_cast<char>(std::toupper(upper[upper.find('|') + 1]));
+        for (const auto& spelling : {upper, key + " ", " " + key}) {
+            EXPECT_FALSE(is_allowed(list, spelling, {"main", true, true})) << "'" << spelling << "'";
+        }
+    }
+    for (const auto& [plugin_key, plugin] : definitions) {
+        if (!plugin_key.starts_with("core:")) continue;
+        for (const auto& command : plugin.commands) {
+            const std::string full = "plugin:" + plugin_key + "|" + command;
+            EXPECT_FALSE(is_allowed(list, full, {"main", true, true})) << full;
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include "shell/core/router.h"
 
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -106,6 +107,40 @@ TEST_F(RouterTest, BuiltinsOffTheListAreRefusedBeforeTheirHandlerRuns) {
         EXPECT_EQ(one.received[0].value, "Command " + std::string(name) + " not allowed by ACL");
     }
     EXPECT_EQ(ran, 0);
+    EXPECT_TRUE(commands_seen.empty());
+}
+
+// Every command of every plugin, under the key the page invokes: the ones the list holds run
+// their handler, every other one is refused with the list's text before its handler runs.
+TEST_F(RouterTest, ExactlyTheListedBuiltinsRunTheirHandler) {
+    const auto list = resolved_permission_list();
+    std::set<std::string> ran;
+    std::size_t routed = 0;
+    for (const auto& [plugin_key, plugin] : built_in_permission_definitions()) {
+        const std::string short_name = plugin_key.starts_with("core:") ? plugin_key.substr(5) : plugin_key;
+        for (const auto& command : plugin.commands) {
+            const std::string key = "plugin:" + short_name + "|" + command;
+            ASSERT_TRUE(router.add_builtin(key, [&ran, key](Invocation& invocation, const CallerContext&) {
+                ran.insert(key);
+                invocation.responder.resolve(key);
+            })) << key;
+            Answers one;
+            router.route(one.invocation(key), main_window);
+            ++routed;
+            ASSERT_EQ(one.received.size(), 1u) << key;
+            if (list.contains(key)) {
+                EXPECT_TRUE(one.received[0].ok) << key;
+                EXPECT_EQ(one.received[0].value, key);
+            } else {
+                EXPECT_FALSE(one.received[0].ok) << key;
+                EXPECT_EQ(one.received[0].value, "Command " + key + " not allowed by ACL");
+            }
+        }
+    }
+    std::set<std::string> listed;
+    for (const auto& [key, grants] : list) listed.insert(key);
+    EXPECT_EQ(ran, listed);
+    EXPECT_GT(routed, listed.size());
     EXPECT_TRUE(commands_seen.empty());
 }
 

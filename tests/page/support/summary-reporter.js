@@ -1,5 +1,6 @@
 // Prints "page: N passed, N failed" (", N skipped" when any were skipped) alone on a line at the
-// end of the run, whatever the outcome.
+// end of the run, whatever the outcome: the summary line that scripts/suites/summary.sh writes
+// for the shell scripts and that scripts/test.sh reads.
 'use strict';
 
 class SummaryReporter {
