@@ -139,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const bool known = lq::app::find_command(call.name) != nullptr;
         const lq::app::CommandReply reply = client.call(call.name, std::move(call.payload));
         if (known != reply.answered_by_command) __builtin_trap();
-        if (!known && (reply.ok || (!call.name.starts_with(lq::shell::builtin_prefix) &&
+        if (!known && (reply.ok || (!call.name.starts_with(lq::shell::kBuiltinPrefix) &&
                                     reply.text != lq::shell::not_found_text(call.name)))) {
             __builtin_trap();
         }

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/records/fields.h"
 #include "db/connection.h"
 
 namespace lq::db {
@@ -30,23 +31,35 @@ inline Result<void> bind_unowned(Statement& s, int i, const std::optional<std::s
 }
 }  // namespace detail
 
-// Binds `values` as ?1, ?2, ... in order, stopping at the first failure.
-template <class... Values>
+// Whether a bound text is copied by the engine or only referred to.
+enum class TextBinding { copied, unowned };
+
+// Binds `values` as ?1, ?2, ... in order, stopping at the first failure. With
+// TextBinding::unowned the texts are bound without a copy: each must stay unchanged, and alive,
+// until the statement is reset (for rows inserted one after another through one prepared
+// statement).
+template <TextBinding binding = TextBinding::copied, class... Values>
 Result<void> bind_all(Statement& statement, const Values&... values) {
     int index = 0;
     Result<void> bound;
-    ((bound ? (bound = detail::bind_value(statement, ++index, values), 0) : 0), ...);
+    [[maybe_unused]] auto bind_one = [&](const auto& value) {
+        ++index;
+        if constexpr (binding == TextBinding::unowned) {
+            bound = detail::bind_unowned(statement, index, value);
+        } else {
+            bound = detail::bind_value(statement, index, value);
+        }
+        return static_cast<bool>(bound);
+    };
+    (void)(bind_one(values) && ...);
     return bound;
 }
 
-// As bind_all, the texts bound without a copy: each must stay unchanged, and alive, until the
-// statement is reset (for rows inserted one after another through one prepared statement).
-template <class... Values>
-Result<void> bind_all_unowned(Statement& statement, const Values&... values) {
-    int index = 0;
-    Result<void> bound;
-    ((bound ? (bound = detail::bind_unowned(statement, ++index, values), 0) : 0), ...);
-    return bound;
+// Binds the fields of a described record as ?1, ?2, ... in their described order.
+template <TextBinding binding = TextBinding::copied, records::described R>
+Result<void> bind_record(Statement& statement, const R& record) {
+    return std::apply([&](const auto&... fields) { return bind_all<binding>(statement, fields...); },
+                      records::members_of(record));
 }
 
 // Prepares `sql` and binds `values` as ?1, ?2, ... in order.

@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 
+#include "common/records/fields.h"
 #include "db/statement.h"
 
 namespace lq::db {
@@ -68,6 +70,12 @@ Result<void> read_columns(const Statement& statement, Columns&... columns) {
     return read;
 }
 
+// Reads the current row into a described record: column 0 into its first field, and so on.
+template <records::described R>
+Result<void> read_record(const Statement& statement, R& record) {
+    return std::apply([&](auto&... fields) { return read_columns(statement, fields...); }, records::members_of(record));
+}
+
 // Steps once: when a row is there, reads its columns as read_columns does and answers true;
 // answers false when the statement has finished.
 template <class... Columns>
@@ -90,6 +98,18 @@ Result<void> for_each_row(Statement& statement, OnRow&& on_row) {
         if (!*row) return {};
         if (auto done = on_row(static_cast<const Statement&>(statement)); !done) return done;
     }
+}
+
+// Reads every row of `statement` into a new record of `list` (a container of described records),
+// each made by `make_record()`, stopping at the first failure.
+template <class List, class MakeRecord>
+Result<void> read_records(Statement& statement, List& list, MakeRecord&& make_record) {
+    return for_each_row(statement, [&](const Statement& row) -> Result<void> {
+        auto record = make_record();
+        auto done = read_record(row, record);
+        if (done) list.push_back(std::move(record));
+        return done;
+    });
 }
 
 }  // namespace lq::db

@@ -13,7 +13,7 @@ namespace lq::json {
 Decoder::Decoder(std::string_view text, std::size_t nesting_limit) : cursor_(text), nesting_limit_(nesting_limit) {}
 
 Status Decoder::enter(std::size_t bracket_pos) {
-    if (depth_ >= nesting_limit_) return fail(cursor_.error_at(msg::recursion_limit, bracket_pos + 1));
+    if (depth_ >= nesting_limit_) return fail(cursor_.error_at(msg::kRecursionLimit, bracket_pos + 1));
     ++depth_;
     return {};
 }
@@ -41,7 +41,7 @@ Error Decoder::mismatch(std::string_view expected) {
         case '[': return cursor_.error_here(invalid_type_message("sequence", expected));
         case '{': return cursor_.error_here(invalid_type_message("map", expected));
         default: {
-            if (c != '-' && (c < '0' || c > '9')) return cursor_.error_past_peek(msg::expected_value);
+            if (c != '-' && (c < '0' || c > '9')) return cursor_.error_past_peek(msg::kExpectedValue);
             auto number = read_number(cursor_);
             if (!number) return std::move(number).error();
             found = describe_number(*number);
@@ -60,7 +60,7 @@ Expected<bool, Error> Decoder::take_null() {
 
 Status Decoder::read_text(std::string& out) {
     cursor_.skip_white();
-    if (cursor_.at_end()) return fail(cursor_.error_here(msg::eof_value));
+    if (cursor_.at_end()) return fail(cursor_.error_here(msg::kEofValue));
     if (cursor_.peek() != '"') return fail(mismatch("a string"));
     cursor_.advance();
     if (auto plain = take_plain_string(cursor_)) {
@@ -73,7 +73,7 @@ Status Decoder::read_text(std::string& out) {
 
 Status Decoder::read_i64(std::int64_t& out) {
     cursor_.skip_white();
-    if (cursor_.at_end()) return fail(cursor_.error_here(msg::eof_value));
+    if (cursor_.at_end()) return fail(cursor_.error_here(msg::kEofValue));
     const char c = cursor_.peek();
     if (c != '-' && (c < '0' || c > '9')) return fail(mismatch("i64"));
     auto number = read_number(cursor_);
@@ -93,7 +93,7 @@ Status Decoder::read_i64(std::int64_t& out) {
 
 Status Decoder::read_record(const RecordShape& shape, void* record) {
     cursor_.skip_white();
-    if (cursor_.at_end()) return fail(cursor_.error_here(msg::eof_value));
+    if (cursor_.at_end()) return fail(cursor_.error_here(msg::kEofValue));
     const char c = cursor_.peek();
     if (c != '{' && c != '[') return fail(mismatch(shape.name));
     if (auto entered = enter(cursor_.pos()); !entered) return entered;
@@ -109,20 +109,20 @@ Status Decoder::read_object_form(const RecordShape& shape, void* record) {
     bool first = true;
     while (true) {
         cursor_.skip_white();
-        if (cursor_.at_end()) return fail(cursor_.error_here(msg::eof_object));
+        if (cursor_.at_end()) return fail(cursor_.error_here(msg::kEofObject));
         char c = cursor_.peek();
         if (c == '}') break;
         if (!first) {
-            if (c != ',') return fail(cursor_.error_past_peek(msg::expected_object_comma_or_end));
+            if (c != ',') return fail(cursor_.error_past_peek(msg::kExpectedObjectCommaOrEnd));
             cursor_.advance();
             cursor_.skip_white();
             // Text that ends right after a comma ends where a value must begin.
-            if (cursor_.at_end()) return fail(cursor_.error_here(msg::eof_value));
+            if (cursor_.at_end()) return fail(cursor_.error_here(msg::kEofValue));
             c = cursor_.peek();
-            if (c == '}') return fail(cursor_.error_past_peek(msg::trailing_comma));
+            if (c == '}') return fail(cursor_.error_past_peek(msg::kTrailingComma));
         }
         first = false;
-        if (c != '"') return fail(cursor_.error_past_peek(msg::key_must_be_string));
+        if (c != '"') return fail(cursor_.error_past_peek(msg::kKeyMustBeString));
         cursor_.advance();
         std::string_view key;
         if (auto plain = take_plain_string(cursor_)) {
@@ -147,8 +147,8 @@ Status Decoder::read_object_form(const RecordShape& shape, void* record) {
         if (known) expected = index + 1;
 
         cursor_.skip_white();
-        if (cursor_.at_end()) return fail(cursor_.error_here(msg::eof_object));
-        if (cursor_.peek() != ':') return fail(cursor_.error_past_peek(msg::expected_colon));
+        if (cursor_.at_end()) return fail(cursor_.error_here(msg::kEofObject));
+        if (cursor_.peek() != ':') return fail(cursor_.error_past_peek(msg::kExpectedColon));
         cursor_.advance();
 
         if (known) {
@@ -170,17 +170,17 @@ Status Decoder::read_object_form(const RecordShape& shape, void* record) {
 
 Expected<bool, Error> Decoder::next_element(bool first) {
     cursor_.skip_white();
-    if (cursor_.at_end()) return fail(cursor_.error_here(msg::eof_list));
+    if (cursor_.at_end()) return fail(cursor_.error_here(msg::kEofList));
     if (cursor_.peek() == ']') {
         cursor_.advance();
         return true;
     }
     if (first) return false;
-    if (cursor_.peek() != ',') return fail(cursor_.error_past_peek(msg::expected_list_comma_or_end));
+    if (cursor_.peek() != ',') return fail(cursor_.error_past_peek(msg::kExpectedListCommaOrEnd));
     cursor_.advance();
     cursor_.skip_white();
-    if (cursor_.at_end()) return fail(cursor_.error_here(msg::eof_value));
-    if (cursor_.peek() == ']') return fail(cursor_.error_past_peek(msg::trailing_comma));
+    if (cursor_.at_end()) return fail(cursor_.error_here(msg::kEofValue));
+    if (cursor_.peek() == ']') return fail(cursor_.error_past_peek(msg::kTrailingComma));
     return false;
 }
 
@@ -198,23 +198,23 @@ Status Decoder::read_array_form(const RecordShape& shape, void* record) {
     }
     // All fields read: the array must close here; a further element is refused.
     cursor_.skip_white();
-    if (cursor_.at_end()) return fail(cursor_.error_here(msg::eof_list));
+    if (cursor_.at_end()) return fail(cursor_.error_here(msg::kEofList));
     const char c = cursor_.peek();
     if (c == ']') {
         cursor_.advance();
         return {};
     }
-    if (c != ',') return fail(cursor_.error_past_peek(msg::expected_list_comma_or_end));
+    if (c != ',') return fail(cursor_.error_past_peek(msg::kExpectedListCommaOrEnd));
     cursor_.advance();
     cursor_.skip_white();
-    if (cursor_.at_end()) return fail(cursor_.error_here(msg::eof_value));
-    if (cursor_.peek() == ']') return fail(cursor_.error_past_peek(msg::trailing_comma));
-    return fail(cursor_.error_past_peek(msg::trailing_characters));
+    if (cursor_.at_end()) return fail(cursor_.error_here(msg::kEofValue));
+    if (cursor_.peek() == ']') return fail(cursor_.error_past_peek(msg::kTrailingComma));
+    return fail(cursor_.error_past_peek(msg::kTrailingCharacters));
 }
 
 Status Decoder::read_sequence(void* list, ElementReader read_element) {
     cursor_.skip_white();
-    if (cursor_.at_end()) return fail(cursor_.error_here(msg::eof_value));
+    if (cursor_.at_end()) return fail(cursor_.error_here(msg::kEofValue));
     if (cursor_.peek() != '[') return fail(mismatch("a sequence"));
     if (auto entered = enter(cursor_.pos()); !entered) return entered;
     cursor_.advance();
@@ -236,7 +236,7 @@ Status Decoder::read_sequence(void* list, ElementReader read_element) {
 
 Status Decoder::finish() {
     cursor_.skip_white();
-    if (!cursor_.at_end()) return fail(cursor_.error_past_peek(msg::trailing_characters));
+    if (!cursor_.at_end()) return fail(cursor_.error_past_peek(msg::kTrailingCharacters));
     return {};
 }
 

@@ -1,9 +1,10 @@
 // Field readers by C++ type, so that a record is described by its member pointers and keys alone:
 //   constexpr FieldShape fields[] = {field<&Row::id>("id"), ...};
-// A list of records finds its element's shape through record_shape<R>(), which the file that
-// describes R specialises.
+// A record described once (common/records/fields.h) has its shape derived from its description;
+// any other record's shape is record_shape<R>(), which the file that reads R specialises.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -12,12 +13,16 @@
 #include <string_view>
 #include <vector>
 
+#include "common/records/fields.h"
 #include "json/decoder.h"
 
 namespace lq::json {
 
 template <class R>
 const RecordShape& record_shape();
+
+template <records::described R>
+const RecordShape& described_shape();
 
 // Declared first so that each reader finds every other one, whatever the nesting of types.
 inline Status read_into(Decoder& decoder, std::string& out);
@@ -34,7 +39,11 @@ inline Status read_into(Decoder& decoder, std::int64_t& out) { return decoder.re
 
 template <class R>
 Status read_into(Decoder& decoder, R& record) {
-    return decoder.read_record(record_shape<R>(), &record);
+    if constexpr (records::described<R>) {
+        return decoder.read_record(described_shape<R>(), &record);
+    } else {
+        return decoder.read_record(record_shape<R>(), &record);
+    }
 }
 
 template <class T>
@@ -57,13 +66,7 @@ Status read_into(Decoder& decoder, std::optional<T>& out) {
     return read_into(decoder, out.emplace());
 }
 
-template <class M>
-struct member_traits;
-template <class C, class V>
-struct member_traits<V C::*> {
-    using record = C;
-    using value = V;
-};
+using records::member_traits;
 
 template <class V>
 inline constexpr bool is_optional_v = false;
@@ -97,6 +100,19 @@ template <std::size_t N>
 constexpr RecordShape record(std::string_view name, const FieldShape (&fields)[N]) {
     static_assert(N > 0 && N <= 64, "the object form tracks seen fields in one 64-bit mask");
     return RecordShape{name, std::span<const FieldShape>(fields, N)};
+}
+
+// The shape of a described record: its fields under their names, in their described order.
+template <records::described R>
+const RecordShape& described_shape() {
+    static constexpr auto fields = std::apply(
+        [](const auto&... f) {
+            return std::array<FieldShape, sizeof...(f)>{field<std::remove_cvref_t<decltype(f)>::member>(f.name)...};
+        },
+        records::Described<R>::fields);
+    static_assert(fields.size() > 0 && fields.size() <= 64, "the object form tracks seen fields in one 64-bit mask");
+    static constexpr RecordShape shape{records::Described<R>::name, std::span<const FieldShape>(fields)};
+    return shape;
 }
 
 // The whole text as one value of type T, then only white space.

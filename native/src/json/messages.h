@@ -5,25 +5,25 @@
 
 namespace lq::json::msg {
 
-inline constexpr std::string_view eof_value = "EOF while parsing a value";
-inline constexpr std::string_view eof_object = "EOF while parsing an object";
-inline constexpr std::string_view eof_list = "EOF while parsing a list";
-inline constexpr std::string_view eof_string = "EOF while parsing a string";
-inline constexpr std::string_view expected_colon = "expected `:`";
-inline constexpr std::string_view expected_list_comma_or_end = "expected `,` or `]`";
-inline constexpr std::string_view expected_object_comma_or_end = "expected `,` or `}`";
-inline constexpr std::string_view expected_ident = "expected ident";
-inline constexpr std::string_view expected_value = "expected value";
-inline constexpr std::string_view key_must_be_string = "key must be a string";
-inline constexpr std::string_view trailing_comma = "trailing comma";
-inline constexpr std::string_view trailing_characters = "trailing characters";
-inline constexpr std::string_view invalid_number = "invalid number";
-inline constexpr std::string_view number_out_of_range = "number out of range";
-inline constexpr std::string_view control_character =
+inline constexpr std::string_view kEofValue = "EOF while parsing a value";
+inline constexpr std::string_view kEofObject = "EOF while parsing an object";
+inline constexpr std::string_view kEofList = "EOF while parsing a list";
+inline constexpr std::string_view kEofString = "EOF while parsing a string";
+inline constexpr std::string_view kExpectedColon = "expected `:`";
+inline constexpr std::string_view kExpectedListCommaOrEnd = "expected `,` or `]`";
+inline constexpr std::string_view kExpectedObjectCommaOrEnd = "expected `,` or `}`";
+inline constexpr std::string_view kExpectedIdent = "expected ident";
+inline constexpr std::string_view kExpectedValue = "expected value";
+inline constexpr std::string_view kKeyMustBeString = "key must be a string";
+inline constexpr std::string_view kTrailingComma = "trailing comma";
+inline constexpr std::string_view kTrailingCharacters = "trailing characters";
+inline constexpr std::string_view kInvalidNumber = "invalid number";
+inline constexpr std::string_view kNumberOutOfRange = "number out of range";
+inline constexpr std::string_view kControlCharacter =
     "control character (\\u0000-\\u001F) found while parsing a string";
-inline constexpr std::string_view invalid_escape = "invalid escape";
-inline constexpr std::string_view lone_leading_surrogate = "lone leading surrogate in hex escape";
-inline constexpr std::string_view unexpected_end_of_hex_escape = "unexpected end of hex escape";
-inline constexpr std::string_view recursion_limit = "recursion limit exceeded";
+inline constexpr std::string_view kInvalidEscape = "invalid escape";
+inline constexpr std::string_view kLoneLeadingSurrogate = "lone leading surrogate in hex escape";
+inline constexpr std::string_view kUnexpectedEndOfHexEscape = "unexpected end of hex escape";
+inline constexpr std::string_view kRecursionLimit = "recursion limit exceeded";
 
 }  // namespace lq::json::msg

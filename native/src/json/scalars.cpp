@@ -23,10 +23,10 @@ int hex_value(char c) {
 Expected<std::uint32_t, Error> read_hex4(Cursor& cursor) {
     std::uint32_t value = 0;
     for (int i = 0; i < 4; ++i) {
-        if (cursor.at_end()) return fail(cursor.error_here(msg::eof_string));
+        if (cursor.at_end()) return fail(cursor.error_here(msg::kEofString));
         const int digit = hex_value(cursor.peek());
         cursor.advance();
-        if (digit < 0) return fail(cursor.error_here(msg::invalid_escape));
+        if (digit < 0) return fail(cursor.error_here(msg::kInvalidEscape));
         value = value * 16 + static_cast<std::uint32_t>(digit);
     }
     return value;
@@ -58,27 +58,27 @@ Status decode_unicode_escape(Cursor& cursor, std::string& out) {
     auto first = read_hex4(cursor);
     if (!first) return fail(std::move(first).error());
     const std::uint32_t lead = *first;
-    if (is_trailing_surrogate(lead)) return fail(cursor.error_here(msg::lone_leading_surrogate));
+    if (is_trailing_surrogate(lead)) return fail(cursor.error_here(msg::kLoneLeadingSurrogate));
     if (!is_leading_surrogate(lead)) {
         append_utf8(out, lead);
         return {};
     }
     for (const char expected : {'\\', 'u'}) {
-        if (cursor.at_end()) return fail(cursor.error_here(msg::eof_string));
+        if (cursor.at_end()) return fail(cursor.error_here(msg::kEofString));
         const bool matches = cursor.peek() == expected;
         cursor.advance();
-        if (!matches) return fail(cursor.error_here(msg::unexpected_end_of_hex_escape));
+        if (!matches) return fail(cursor.error_here(msg::kUnexpectedEndOfHexEscape));
     }
     auto second = read_hex4(cursor);
     if (!second) return fail(std::move(second).error());
-    if (!is_trailing_surrogate(*second)) return fail(cursor.error_here(msg::lone_leading_surrogate));
+    if (!is_trailing_surrogate(*second)) return fail(cursor.error_here(msg::kLoneLeadingSurrogate));
     append_utf8(out, 0x10000 + ((lead - 0xD800) << 10) + (*second - 0xDC00));
     return {};
 }
 
 // After a backslash.
 Status scan_escape(Cursor& cursor, std::string* out) {
-    if (cursor.at_end()) return fail(cursor.error_here(msg::eof_string));
+    if (cursor.at_end()) return fail(cursor.error_here(msg::kEofString));
     const char c = cursor.peek();
     cursor.advance();
     char decoded = 0;
@@ -95,7 +95,7 @@ Status scan_escape(Cursor& cursor, std::string* out) {
             if (out) return decode_unicode_escape(cursor, *out);
             if (auto skipped = read_hex4(cursor); !skipped) return fail(std::move(skipped).error());
             return {};
-        default: return fail(cursor.error_here(msg::invalid_escape));
+        default: return fail(cursor.error_here(msg::kInvalidEscape));
     }
     if (out) out->push_back(decoded);
     return {};
@@ -115,31 +115,31 @@ Expected<NumberSyntax, Error> scan_number_syntax(Cursor& cursor) {
         syntax.negative = true;
         cursor.advance();
     }
-    if (cursor.at_end()) return fail(cursor.error_here(msg::eof_value));
+    if (cursor.at_end()) return fail(cursor.error_here(msg::kEofValue));
     const char first = cursor.peek();
     cursor.advance();
     if (first == '0') {
-        if (!cursor.at_end() && is_digit(cursor.peek())) return fail(cursor.error_past_peek(msg::invalid_number));
+        if (!cursor.at_end() && is_digit(cursor.peek())) return fail(cursor.error_past_peek(msg::kInvalidNumber));
     } else if (is_digit(first)) {
         while (!cursor.at_end() && is_digit(cursor.peek())) cursor.advance();
     } else {
-        return fail(cursor.error_here(msg::invalid_number));
+        return fail(cursor.error_here(msg::kInvalidNumber));
     }
     if (!cursor.at_end() && cursor.peek() == '.') {
         syntax.integer_only = false;
         cursor.advance();
-        if (cursor.at_end()) return fail(cursor.error_here(msg::eof_value));
-        if (!is_digit(cursor.peek())) return fail(cursor.error_past_peek(msg::invalid_number));
+        if (cursor.at_end()) return fail(cursor.error_here(msg::kEofValue));
+        if (!is_digit(cursor.peek())) return fail(cursor.error_past_peek(msg::kInvalidNumber));
         while (!cursor.at_end() && is_digit(cursor.peek())) cursor.advance();
     }
     if (!cursor.at_end() && (cursor.peek() == 'e' || cursor.peek() == 'E')) {
         syntax.integer_only = false;
         cursor.advance();
         if (!cursor.at_end() && (cursor.peek() == '+' || cursor.peek() == '-')) cursor.advance();
-        if (cursor.at_end()) return fail(cursor.error_here(msg::eof_value));
+        if (cursor.at_end()) return fail(cursor.error_here(msg::kEofValue));
         const bool digit = is_digit(cursor.peek());
         cursor.advance();
-        if (!digit) return fail(cursor.error_here(msg::invalid_number));
+        if (!digit) return fail(cursor.error_here(msg::kInvalidNumber));
         while (!cursor.at_end() && is_digit(cursor.peek())) cursor.advance();
     }
     return syntax;
@@ -188,11 +188,11 @@ Status scan_string(Cursor& cursor, std::string* out) {
         const std::size_t i = end_of_plain_run<NonAscii::plain>(text, run_start);
         if (out) out->append(text.substr(run_start, i - run_start));
         cursor.advance(i - run_start);
-        if (cursor.at_end()) return fail(cursor.error_here(msg::eof_string));
+        if (cursor.at_end()) return fail(cursor.error_here(msg::kEofString));
         const char c = cursor.peek();
         cursor.advance();
         if (c == '"') return {};
-        if (c != '\\') return fail(cursor.error_here(msg::control_character));
+        if (c != '\\') return fail(cursor.error_here(msg::kControlCharacter));
         if (auto escaped = scan_escape(cursor, out); !escaped) return escaped;
     }
 }
@@ -208,10 +208,10 @@ std::optional<std::string_view> take_plain_string(Cursor& cursor) {
 
 Status expect_word_rest(Cursor& cursor, std::string_view rest) {
     for (const char expected : rest) {
-        if (cursor.at_end()) return fail(cursor.error_here(msg::eof_value));
+        if (cursor.at_end()) return fail(cursor.error_here(msg::kEofValue));
         const bool matches = cursor.peek() == expected;
         cursor.advance();
-        if (!matches) return fail(cursor.error_here(msg::expected_ident));
+        if (!matches) return fail(cursor.error_here(msg::kExpectedIdent));
     }
     return {};
 }
@@ -250,7 +250,7 @@ Expected<Number, Error> read_number(Cursor& cursor) {
     double value = 0.0;
     const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
     if (ec == std::errc::result_out_of_range) {
-        if (is_overflow(number)) return fail(cursor.error_here(msg::number_out_of_range));
+        if (is_overflow(number)) return fail(cursor.error_here(msg::kNumberOutOfRange));
         value = syntax.negative ? -0.0 : 0.0;
     }
     result.floating_value = value;

@@ -20,15 +20,15 @@ private:
     std::vector<bool> frames_;  // one bit per level
 };
 
-std::string_view eof_inside(bool object) { return object ? msg::eof_object : msg::eof_list; }
+std::string_view eof_inside(bool object) { return object ? msg::kEofObject : msg::kEofList; }
 
 // With the cursor at the opening quote of a key: the key (not decoded) and its colon.
 Status skip_key_and_colon(Cursor& cursor) {
     cursor.advance();
     if (auto key = scan_string(cursor, nullptr); !key) return key;
     cursor.skip_white();
-    if (cursor.at_end()) return fail(cursor.error_here(msg::eof_object));
-    if (cursor.peek() != ':') return fail(cursor.error_past_peek(msg::expected_colon));
+    if (cursor.at_end()) return fail(cursor.error_here(msg::kEofObject));
+    if (cursor.peek() != ':') return fail(cursor.error_past_peek(msg::kExpectedColon));
     cursor.advance();
     return {};
 }
@@ -44,7 +44,7 @@ Expected<bool, Error> open_container(Cursor& cursor, bool object) {
         return true;
     }
     if (object) {
-        if (c != '"') return fail(cursor.error_past_peek(msg::key_must_be_string));
+        if (c != '"') return fail(cursor.error_past_peek(msg::kKeyMustBeString));
         if (auto key = skip_key_and_colon(cursor); !key) return fail(std::move(key).error());
     }
     return false;
@@ -57,7 +57,7 @@ Status skip_value(Cursor& cursor) {
     while (true) {
         // A value must begin here.
         cursor.skip_white();
-        if (cursor.at_end()) return fail(cursor.error_here(msg::eof_value));
+        if (cursor.at_end()) return fail(cursor.error_here(msg::kEofValue));
         const char c = cursor.peek();
         bool value_done = true;
         switch (c) {
@@ -82,7 +82,7 @@ Status skip_value(Cursor& cursor) {
                     if (auto n = skip_number(cursor); !n) return n;
                     break;
                 }
-                return fail(cursor.error_past_peek(msg::expected_value));
+                return fail(cursor.error_past_peek(msg::kExpectedValue));
         }
         if (!value_done) continue;
 
@@ -99,16 +99,16 @@ Status skip_value(Cursor& cursor) {
                 continue;
             }
             if (next != ',') {
-                return fail(cursor.error_past_peek(object ? msg::expected_object_comma_or_end
-                                                          : msg::expected_list_comma_or_end));
+                return fail(cursor.error_past_peek(object ? msg::kExpectedObjectCommaOrEnd
+                                                          : msg::kExpectedListCommaOrEnd));
             }
             cursor.advance();
             cursor.skip_white();
             // After a comma a value (or a key) must begin.
-            if (cursor.at_end()) return fail(cursor.error_here(msg::eof_value));
-            if (cursor.peek() == (object ? '}' : ']')) return fail(cursor.error_past_peek(msg::trailing_comma));
+            if (cursor.at_end()) return fail(cursor.error_here(msg::kEofValue));
+            if (cursor.peek() == (object ? '}' : ']')) return fail(cursor.error_past_peek(msg::kTrailingComma));
             if (object) {
-                if (cursor.peek() != '"') return fail(cursor.error_past_peek(msg::key_must_be_string));
+                if (cursor.peek() != '"') return fail(cursor.error_past_peek(msg::kKeyMustBeString));
                 if (auto key = skip_key_and_colon(cursor); !key) return key;
             }
             break;

@@ -258,7 +258,9 @@ TEST(InstanceLockBetweenProcesses, UnusableLockFileOrReadOnlyFolderStillLeavesOn
             holder.kill_now();
         }
         EXPECT_EQ(try_to_take(data, uid), "taken");
-        if (lock_file_kind != "nothing") EXPECT_EQ(kind_of(data / "instance.lock"), lock_file_kind);
+        if (lock_file_kind != "nothing") {
+            EXPECT_EQ(kind_of(data / "instance.lock"), lock_file_kind);
+        }
         chmod(data.c_str(), 0755);
     }
 }

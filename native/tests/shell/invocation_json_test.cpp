@@ -52,16 +52,16 @@ TEST(InvocationNesting, CountsArraysAndObjectsOutsideStrings) {
 }
 
 TEST(InvocationJson, ReadsUpToTheLimitAndRefusesOneLevelMore) {
-    auto at_limit = parse_invocation_json(arrays(max_invocation_nesting));
+    auto at_limit = parse_invocation_json(arrays(json::kNestingLimit));
     ASSERT_TRUE(at_limit);
     EXPECT_TRUE(at_limit->is_array());
-    const std::string object_at_limit = repeat(R"({"a":)", max_invocation_nesting) + "1" +
-                                        repeat("}", max_invocation_nesting);
+    const std::string object_at_limit = repeat(R"({"a":)", json::kNestingLimit) + "1" +
+                                        repeat("}", json::kNestingLimit);
     EXPECT_TRUE(parse_invocation_json(object_at_limit));
 
-    for (const std::string& text : {arrays(max_invocation_nesting + 1),
-                                    repeat(R"({"a":)", max_invocation_nesting + 1) + "1" +
-                                        repeat("}", max_invocation_nesting + 1)}) {
+    for (const std::string& text : {arrays(json::kNestingLimit + 1),
+                                    repeat(R"({"a":)", json::kNestingLimit + 1) + "1" +
+                                        repeat("}", json::kNestingLimit + 1)}) {
         auto refused = parse_invocation_json(text);
         ASSERT_FALSE(refused);
         EXPECT_EQ(refused.error(), InvocationJsonError::too_deep);

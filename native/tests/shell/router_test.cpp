@@ -232,7 +232,7 @@ TEST_F(RouterTest, CallsFromOutsideOurTopFrameAreRefused) {
     });
     const CallerContext outsiders[] = {
         {"main", false, true},   // another origin in the top frame
-        {"main", true, false},   // a frame inside our page
+        {"main", true, false},   // a frame inside our page (it has no token)
         {"main", false, false},
     };
     for (const auto& caller : outsiders) {

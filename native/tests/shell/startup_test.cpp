@@ -49,7 +49,7 @@ TEST(StartupThread, AStackThatCannotBeSetUpMeansTheThreadCannotStart) {
 
 TEST(Scripts, TheBridgeTokenReplacesEveryPlaceholder) {
     const std::string script = with_bridge_token(global_script_interface(), "0123abcd");
-    EXPECT_EQ(script.find(bridge_token_placeholder), std::string::npos);
+    EXPECT_EQ(script.find(kBridgeTokenPlaceholder), std::string::npos);
     EXPECT_NE(script.find("'0123abcd'"), std::string::npos);
     EXPECT_EQ(with_bridge_token("a @LQ_BRIDGE_TOKEN@ b @LQ_BRIDGE_TOKEN@", "@LQ_BRIDGE_TOKEN@x"),
               "a @LQ_BRIDGE_TOKEN@x b @LQ_BRIDGE_TOKEN@x");

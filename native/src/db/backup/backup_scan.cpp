@@ -7,16 +7,6 @@
 
 namespace lq::json {
 
-// The row shapes are those of the backup reader.
-template <>
-const RecordShape& record_shape<db::ExportStudent>();
-template <>
-const RecordShape& record_shape<db::ExportSubject>();
-template <>
-const RecordShape& record_shape<db::ExportCard>();
-template <>
-const RecordShape& record_shape<db::ExportAttempt>();
-
 namespace {
 
 // A list whose rows are decoded one at a time into `row` and handed to `handler`.

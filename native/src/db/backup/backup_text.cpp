@@ -1,14 +1,18 @@
 #include "db/backup/backup_text.h"
 
+#include <array>
 #include <charconv>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
-#include "db/queries/backup_sql.h"
+#include "db/backup/backed_up_tables.h"
 #include "json/writer.h"
 
 namespace lq::db {
@@ -21,36 +25,51 @@ struct Field {
     Column kind;
 };
 
+template <class V>
+constexpr Column column_of() {
+    if constexpr (std::is_same_v<V, std::string>) {
+        return Column::text;
+    } else if constexpr (std::is_same_v<V, std::optional<std::string>>) {
+        return Column::optional_text;
+    } else {
+        static_assert(std::is_same_v<V, std::int64_t>, "a backed-up column is a text, an optional text or an integer");
+        return Column::integer;
+    }
+}
+
+// A row's fields, in its SELECT's column order (which the table's statements are checked to be).
+template <class Row>
+constexpr auto fields_of() {
+    return std::apply(
+        [](const auto&... f) {
+            return std::array<Field, sizeof...(f)>{
+                Field{f.name, column_of<typename std::remove_cvref_t<decltype(f)>::value>()}...};
+        },
+        records::Described<Row>::fields);
+}
+
+template <class Row>
+inline constexpr auto kFieldsOf = fields_of<Row>();
+
 struct Table {
-    std::size_t WrittenRows::*count;
     std::string_view list_key;
     std::string_view select;
-    std::span<const Field> fields;  // in the SELECT's column order
+    std::span<const Field> fields;
 };
 
-constexpr Field kStudentFields[] = {
-    {"id", Column::text}, {"display_name", Column::text}, {"grade_range", Column::text}};
-constexpr Field kSubjectFields[] = {
-    {"id", Column::text}, {"name", Column::text}, {"is_published", Column::integer}};
-constexpr Field kCardFields[] = {
-    {"id", Column::text},          {"type", Column::text},
-    {"question", Column::text},    {"choices", Column::text},
-    {"accepted_answers", Column::text}, {"source", Column::text},
-    {"status", Column::text},      {"grade_range", Column::text},
-    {"difficulty", Column::integer}, {"subject_id", Column::optional_text},
-    {"student_id", Column::optional_text}};
-constexpr Field kAttemptFields[] = {
-    {"id", Column::integer},          {"student_id", Column::text},
-    {"card_id", Column::text},        {"submitted_answer", Column::text},
-    {"is_correct", Column::integer},  {"attempt_number", Column::integer},
-    {"attempted_at", Column::text}};
+// The tables in file order.
+constexpr auto kTables = std::apply(
+    [](const auto&... list) {
+        return std::array<Table, sizeof...(list)>{Table{
+            list.name, BackedUpTable<typename std::remove_cvref_t<decltype(list)>::value::value_type>::select,
+            kFieldsOf<typename std::remove_cvref_t<decltype(list)>::value::value_type>}...};
+    },
+    records::Described<AppBackup>::fields);
 
-constexpr Table kTables[] = {
-    {&WrittenRows::students, "students", sql::kExportStudents, kStudentFields},
-    {&WrittenRows::subjects, "subjects", sql::kExportSubjects, kSubjectFields},
-    {&WrittenRows::cards, "cards", sql::kExportCards, kCardFields},
-    {&WrittenRows::attempts, "attempts", sql::kExportAttempts, kAttemptFields},
-};
+// How many rows each table in file order gave.
+constexpr std::size_t WrittenRows::*kCountOf[] = {&WrittenRows::students, &WrittenRows::subjects,
+                                                  &WrittenRows::cards, &WrittenRows::attempts};
+static_assert(std::size(kCountOf) == kTables.size());
 
 // What comes before each field's value inside a record: the end of the previous line (or of
 // the record's opening brace), the indentation of the third level and the key.
@@ -132,11 +151,11 @@ Result<WrittenRows> write_backup_text(Connection& connection, text::TextBuffer& 
     WrittenRows written;
     out.clear();
     out.append("{\n");
-    for (const Table& table : kTables) {
-        auto rows = append_list(connection, out, table);
+    for (std::size_t i = 0; i < kTables.size(); ++i) {
+        auto rows = append_list(connection, out, kTables[i]);
         if (!rows) return unexpected(std::move(rows).error());
-        written.*table.count = *rows;
-        out.append(&table == &kTables[std::size(kTables) - 1] ? "\n" : ",\n");
+        written.*kCountOf[i] = *rows;
+        out.append(i + 1 == kTables.size() ? "\n" : ",\n");
     }
     out.append("}");
     return written;

@@ -4,24 +4,6 @@
 #include "json/fields.h"
 #include "json/limits.h"
 
-namespace lq::json {
-
-template <>
-const RecordShape& record_shape<db::IncomingCard>() {
-    using db::IncomingCard;
-    static constexpr FieldShape fields[] = {
-        field<&IncomingCard::q>("q"),
-        field<&IncomingCard::a>("a"),
-        field<&IncomingCard::choices>("choices"),
-        field<&IncomingCard::subject_id>("subject_id"),
-        field<&IncomingCard::student_id>("student_id"),
-    };
-    static constexpr RecordShape shape = record("struct IncomingCard", fields);
-    return shape;
-}
-
-}  // namespace lq::json
-
 namespace lq::db {
 
 json::Result<IncomingCard> parse_incoming_card(std::string_view text) {

@@ -3,7 +3,11 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
+
+#include "common/records/fields.h"
 
 namespace lq::db {
 
@@ -17,3 +21,20 @@ struct IncomingCard {
 };
 
 }  // namespace lq::db
+
+namespace lq::records {
+
+template <>
+struct Described<db::IncomingCard> {
+    using R = db::IncomingCard;
+    static constexpr std::string_view name = "struct IncomingCard";
+    static constexpr std::tuple fields{
+        field<&R::q>("q"),
+        field<&R::a>("a"),
+        field<&R::choices>("choices"),
+        field<&R::subject_id>("subject_id"),
+        field<&R::student_id>("student_id"),
+    };
+};
+
+}  // namespace lq::records

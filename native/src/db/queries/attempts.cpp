@@ -5,12 +5,16 @@
 #include <optional>
 #include <utility>
 
+#include "db/column_lists.h"
 #include "db/execute.h"
 #include "common/clock/local_time.h"
 #include "db/queries/attempts_sql.h"
 #include "db/row_reading.h"
 
 namespace lq::db {
+
+static_assert(selects<DashboardAttemptRow>(sql::kReportAttempts));
+
 namespace {
 
 constexpr const char* kSubmittedAnswer = "Not tracked yet";
@@ -53,15 +57,11 @@ Result<DashboardAttemptRows> load_dashboard_attempts(
     if (!statement) return unexpected(std::move(statement).error());
     DashboardAttemptRows attempts;
     const auto texts = attempts.texts();
-    auto read = for_each_row(*statement, [&](const Statement& row) -> Result<void> {
-        // Every text of the row is read into the list's arena (the question too: it is made
-        // present here and reset when the column is NULL).
-        DashboardAttemptRow attempt{0, std::pmr::string(texts), false, std::pmr::string(texts),
-                                    std::pmr::string(texts), std::pmr::string(texts)};
-        auto done = read_columns(row, attempt.id, attempt.card_id, attempt.is_correct,
-                                 attempt.submitted_answer, attempt.attempted_at, attempt.question);
-        if (done) attempts.records().push_back(std::move(attempt));
-        return done;
+    // Every text of a row is read into the list's arena (the question too: it is made present
+    // here and reset when the column is NULL).
+    auto read = read_records(*statement, attempts.records(), [&] {
+        return DashboardAttemptRow{0, std::pmr::string(texts), false, std::pmr::string(texts),
+                                   std::pmr::string(texts), std::pmr::string(texts)};
     });
     if (!read) return unexpected(std::move(read).error());
     return attempts;

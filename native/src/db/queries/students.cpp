@@ -1,5 +1,6 @@
 #include "db/queries/students.h"
 
+#include "db/column_lists.h"
 #include "db/execute.h"
 #include "db/queries/students_sql.h"
 #include "db/row_reading.h"
@@ -7,16 +8,13 @@
 
 namespace lq::db {
 
+static_assert(selects<StudentRow>(sql::kListStudents));
+
 Result<std::vector<StudentRow>> load_students(Connection& connection) {
     auto statement = connection.prepare(sql::kListStudents);
     if (!statement) return unexpected(std::move(statement).error());
     std::vector<StudentRow> students;
-    auto read = for_each_row(*statement, [&](const Statement& row) -> Result<void> {
-        StudentRow student;
-        auto done = read_columns(row, student.id, student.display_name, student.grade_range);
-        if (done) students.push_back(std::move(student));
-        return done;
-    });
+    auto read = read_records(*statement, students, [] { return StudentRow{}; });
     if (!read) return unexpected(std::move(read).error());
     return students;
 }

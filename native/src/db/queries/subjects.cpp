@@ -1,5 +1,6 @@
 #include "db/queries/subjects.h"
 
+#include "db/column_lists.h"
 #include "db/execute.h"
 #include "db/queries/subjects_sql.h"
 #include "db/row_reading.h"
@@ -7,16 +8,13 @@
 
 namespace lq::db {
 
+static_assert(selects<Subject>(sql::kListSubjects));
+
 Result<std::vector<Subject>> load_subjects(Connection& connection) {
     auto statement = connection.prepare(sql::kListSubjects);
     if (!statement) return unexpected(std::move(statement).error());
     std::vector<Subject> subjects;
-    auto read = for_each_row(*statement, [&](const Statement& row) -> Result<void> {
-        Subject subject;
-        auto done = read_columns(row, subject.id, subject.name, subject.is_published);
-        if (done) subjects.push_back(std::move(subject));
-        return done;
-    });
+    auto read = read_records(*statement, subjects, [] { return Subject{}; });
     if (!read) return unexpected(std::move(read).error());
     return subjects;
 }

@@ -7,8 +7,11 @@
 #include <memory_resource>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <tuple>
 
 #include "common/memory/arena_list.h"
+#include "common/records/fields.h"
 
 namespace lq::db {
 
@@ -25,3 +28,21 @@ struct DashboardAttemptRow {
 using DashboardAttemptRows = memory::ArenaList<DashboardAttemptRow>;
 
 }  // namespace lq::db
+
+namespace lq::records {
+
+template <>
+struct Described<db::DashboardAttemptRow> {
+    using R = db::DashboardAttemptRow;
+    static constexpr std::string_view name = "DashboardAttemptRow";
+    static constexpr std::tuple fields{
+        field<&R::id>("id"),
+        field<&R::card_id>("card_id"),
+        field<&R::is_correct>("is_correct"),
+        field<&R::submitted_answer>("submitted_answer"),
+        field<&R::attempted_at>("attempted_at"),
+        field<&R::question>("question"),
+    };
+};
+
+}  // namespace lq::records

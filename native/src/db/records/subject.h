@@ -2,6 +2,10 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <tuple>
+
+#include "common/records/fields.h"
 
 namespace lq::db {
 
@@ -13,3 +17,18 @@ struct Subject {
 };
 
 }  // namespace lq::db
+
+namespace lq::records {
+
+template <>
+struct Described<db::Subject> {
+    using R = db::Subject;
+    static constexpr std::string_view name = "Subject";
+    static constexpr std::tuple fields{
+        field<&R::id>("id"),
+        field<&R::name>("name"),
+        field<&R::is_published>("is_published"),
+    };
+};
+
+}  // namespace lq::records

@@ -9,6 +9,7 @@
 #include "common/memory/freed_memory_reuse.h"
 #include "lib/commands/dispatch.h"
 #include "lib/app/setup_app.h"
+#include "lib/app/startup_stop.h"
 #include "shell/core/manifest.h"
 #include "shell/core/startup_thread.h"
 #include "shell/pages/page_table.h"
@@ -18,23 +19,17 @@
 namespace lq::app {
 namespace {
 
-constexpr std::size_t manifest_stack_size = 0x800000;  // 8 MiB
-
-[[noreturn]] void stop(const std::string& line) {
-    std::fprintf(stderr, "%s\n", line.c_str());
-    std::fflush(stderr);
-    std::exit(EXIT_FAILURE);
-}
+constexpr std::size_t kManifestStackSize = 0x800000;  // 8 MiB
 
 // Builds the manifest on a thread of its own with an 8 MiB stack and waits for it.
 shell::GeneratedContext build_manifest(shell::EmbeddedPages pages) {
     std::optional<shell::GeneratedContext> context;
-    auto built = shell::run_on_startup_thread("gen-manifest", manifest_stack_size, [&] {
+    auto built = shell::run_on_startup_thread("gen-manifest", kManifestStackSize, [&] {
         context.emplace(shell::build_generated_context(std::move(pages)));
     });
     if (!built) {
         if (built.error().kind == shell::StartupThreadFailure::Kind::cannot_start) {
-            stop("unable to create thread with 8MiB stack: " + built.error().cause);
+            stop_at_startup("unable to create thread with 8MiB stack: " + built.error().cause);
         }
         std::fprintf(stderr, "the generated manifest failed during its creation: %s\n", built.error().cause.c_str());
         std::fflush(stderr);
@@ -49,7 +44,7 @@ void run_with(bool automation) {
     shell::webkit::Builder builder;
 
     auto dialog = shell::webkit::dialog_extension();
-    if (!dialog) stop("failed to build the dialog extension: " + dialog.error());
+    if (!dialog) stop_at_startup("failed to build the dialog extension: " + dialog.error());
     builder.extension(std::move(*dialog));
 
     builder.setup(setup_app);
@@ -61,7 +56,7 @@ void run_with(bool automation) {
     auto context = build_manifest(shell::embedded_page_table());
 
     auto ran = builder.run(std::move(context));
-    if (!ran) stop("error while running the application: " + ran.error());
+    if (!ran) stop_at_startup("error while running the application: " + ran.error());
     // A start that found the program already running on its data folder has handed over to it
     // without touching the database; it ends normally, saying so.
     if (ran->handed_over) {

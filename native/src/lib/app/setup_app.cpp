@@ -1,7 +1,5 @@
 #include "lib/app/setup_app.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -10,14 +8,17 @@
 
 #include "lib/commands/db_state.h"
 #include "lib/commands/open_database.h"
+#include "lib/app/startup_stop.h"
 
 namespace lq::app {
 namespace {
 
+// "MESSAGE: CAUSE", the form of every failure of this step.
 [[noreturn]] void stop(std::string_view message, const std::string& cause) {
-    std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(message.size()), message.data(), cause.c_str());
-    std::fflush(stderr);
-    std::exit(EXIT_FAILURE);
+    std::string line(message);
+    line += ": ";
+    line += cause;
+    stop_at_startup(line);
 }
 
 }  // namespace

@@ -4,17 +4,12 @@
 #include <variant>
 
 #include "lib/commands/value_description.h"
+#include "shell/core/invalid_args.h"
 
 namespace lq::app {
 
 ArgumentRefusal Arguments::refuse(std::string_view key, const std::string& detail) const {
-    std::string text = "invalid args `";
-    text.append(key);
-    text += "` for command `";
-    text.append(command_);
-    text += "`: ";
-    text += detail;
-    return text;
+    return shell::invalid_args_text(key, command_, detail);
 }
 
 ArgumentRefusal Arguments::missing(std::string_view key) const {

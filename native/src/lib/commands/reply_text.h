@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/expected.h"
+#include "json/record_writer.h"
 #include "json/writer.h"
 #include "lib/commands/reply_records.h"
 
@@ -25,22 +26,23 @@ inline constexpr std::string_view kUnwritableReplyText = "the reply cannot be wr
 void write_reply(ReplyWriter& out, NoValue);
 void write_reply(ReplyWriter& out, bool value);
 void write_reply(ReplyWriter& out, const std::string& message);
-void write_reply(ReplyWriter& out, const Student& student);
-void write_reply(ReplyWriter& out, const db::Subject& subject);
-void write_reply(ReplyWriter& out, const Card& card);
-void write_reply(ReplyWriter& out, const DashboardAttempt& attempt);
-void write_reply(ReplyWriter& out, const db::SettingsSummary& summary);
 
 // About how many bytes the text of one value takes (the escapes of its texts not counted), so
 // that the buffer is allocated once.
 std::size_t reply_size_hint(NoValue);
 std::size_t reply_size_hint(bool);
 std::size_t reply_size_hint(const std::string& message);
-std::size_t reply_size_hint(const Student& student);
-std::size_t reply_size_hint(const db::Subject& subject);
-std::size_t reply_size_hint(const Card& card);
-std::size_t reply_size_hint(const DashboardAttempt& attempt);
-std::size_t reply_size_hint(const db::SettingsSummary& summary);
+
+// A record: an object of its described fields.
+template <records::described Record>
+void write_reply(ReplyWriter& out, const Record& record) {
+    json::write_record(out, record);
+}
+
+template <records::described Record>
+std::size_t reply_size_hint(const Record& record) {
+    return json::record_size_hint(record);
+}
 
 template <class Record>
 void write_reply(ReplyWriter& out, const std::vector<Record>& records) {

@@ -41,7 +41,7 @@ std::string answer_text(const Json& id, bool ok, std::string_view field_text) {
 }  // namespace
 
 std::string too_deep_line_text() {
-    return "the line nests deeper than " + std::to_string(shell::max_invocation_nesting) +
+    return "the line nests deeper than " + std::to_string(json::kNestingLimit) +
            " levels of arrays and objects";
 }
 

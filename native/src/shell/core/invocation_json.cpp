@@ -35,7 +35,7 @@ bool nests_deeper_than(std::string_view text, std::size_t limit) {
 Expected<Json, InvocationJsonError> parse_invocation_json(std::string_view text) {
     // Up to the parser's first fault the text is well-formed, so there this count is the
     // parser's own depth: nothing deeper than the limit is ever built.
-    if (nests_deeper_than(text, max_invocation_nesting)) return unexpected(InvocationJsonError::too_deep);
+    if (nests_deeper_than(text, json::kNestingLimit)) return unexpected(InvocationJsonError::too_deep);
     Json value = Json::parse(text, nullptr, false);
     if (value.is_discarded()) return unexpected(InvocationJsonError::not_json);
     return value;

@@ -1,5 +1,5 @@
 // Reading the JSON text of an invocation: the page's messages to the window and the command
-// host's request lines. A text that opens more than `max_invocation_nesting` arrays and objects
+// host's request lines. A text that opens more than json::kNestingLimit arrays and objects
 // inside one another is refused before it is parsed, so that no input, of any size, reaches code
 // that walks a value recursively (copying, comparing, writing).
 #pragma once
@@ -8,16 +8,14 @@
 #include <string_view>
 
 #include "common/expected.h"
+#include "json/limits.h"
 #include "shell/core/invocation.h"
 
 namespace lq::shell {
 
-// Counted over the whole text: the envelope's own braces are one level.
-inline constexpr std::size_t max_invocation_nesting = 128;
-
 enum class InvocationJsonError {
     not_json,  // not one well-formed JSON value
-    too_deep,  // arrays and objects nest deeper than max_invocation_nesting
+    too_deep,  // arrays and objects nest deeper than json::kNestingLimit
 };
 
 // True when, outside strings, more than `limit` arrays and objects are open at some point.

@@ -3,8 +3,8 @@
 namespace lq::shell {
 
 bool is_local_origin_uri(std::string_view uri) {
-    if (!uri.starts_with(local_origin)) return false;
-    const auto rest = uri.substr(local_origin.size());
+    if (!uri.starts_with(kLocalOrigin)) return false;
+    const auto rest = uri.substr(kLocalOrigin.size());
     // Anything but the end, a path, a query or a fragment would be another host or a port.
     return rest.empty() || rest.front() == '/' || rest.front() == '?' || rest.front() == '#';
 }

@@ -5,8 +5,8 @@
 
 namespace lq::shell {
 
-inline constexpr std::string_view local_scheme = "app";
-inline constexpr std::string_view local_origin = "app://localhost";
+inline constexpr std::string_view kLocalScheme = "app";
+inline constexpr std::string_view kLocalOrigin = "app://localhost";
 
 // True for a URI of our own local origin ("app://localhost", "app://localhost/...").
 bool is_local_origin_uri(std::string_view uri);

@@ -22,12 +22,12 @@ bool Router::add_builtin(std::string key, BuiltinHandler handler) {
 }
 
 void Router::route(Invocation invocation, const CallerContext& caller) {
-    // Only our own page, in the top frame of a web view, may invoke anything.
-    if (!caller.local_origin || !caller.top_frame) {
+    // Only our own page, through the script in the top frame of a web view, may invoke anything.
+    if (!caller.local_origin || !caller.from_our_script) {
         invocation.responder.reject(not_allowed_text(invocation.command));
         return;
     }
-    if (invocation.command.starts_with(builtin_prefix)) {
+    if (invocation.command.starts_with(kBuiltinPrefix)) {
         route_builtin(invocation, caller);
     } else {
         route_command(invocation);

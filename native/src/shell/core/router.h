@@ -19,7 +19,7 @@
 
 namespace lq::shell {
 
-inline constexpr std::string_view builtin_prefix = "plugin:";
+inline constexpr std::string_view kBuiltinPrefix = "plugin:";
 
 // The application's command handler: true when it knew the name (and answered).
 using CommandHandler = std::function<bool(Invocation&, StateRegistry&)>;

@@ -100,9 +100,9 @@ std::string dialog_extension_init_script() {
 }
 
 std::string with_bridge_token(std::string script, std::string_view token) {
-    for (auto at = script.find(bridge_token_placeholder); at != std::string::npos;
-         at = script.find(bridge_token_placeholder, at + token.size())) {
-        script.replace(at, bridge_token_placeholder.size(), token);
+    for (auto at = script.find(kBridgeTokenPlaceholder); at != std::string::npos;
+         at = script.find(kBridgeTokenPlaceholder, at + token.size())) {
+        script.replace(at, kBridgeTokenPlaceholder.size(), token);
     }
     return script;
 }

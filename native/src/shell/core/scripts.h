@@ -7,11 +7,11 @@
 namespace lq::shell {
 
 // The name under which the web view's message handler receives invocations.
-inline constexpr std::string_view bridge_handler_name = "larkhollow";
+inline constexpr std::string_view kBridgeHandlerName = "larkhollow";
 
 // Stands in the global script interface for the per-run token that the web-view backend puts
 // there, so that only the script it injected can send invocations.
-inline constexpr std::string_view bridge_token_placeholder = "@LQ_BRIDGE_TOKEN@";
+inline constexpr std::string_view kBridgeTokenPlaceholder = "@LQ_BRIDGE_TOKEN@";
 
 // The shell's global script interface: creates `window.larkhollow` with `invoke(command, args)`,
 // a promise resolved with the reply or rejected with the bare error text. The native side answers

@@ -151,7 +151,7 @@ Expected<void, std::string> Application::create_window(const WindowConfig& confi
     g_signal_connect(window_, "destroy", G_CALLBACK(on_window_destroyed), this);
     g_signal_connect(view_, "close", G_CALLBACK(on_view_close), this);
 
-    const std::string page = std::string(local_origin) + "/" + config.page;
+    const std::string page = std::string(kLocalOrigin) + "/" + config.page;
     webkit_web_view_load_uri(view_, page.c_str());
     page_recovery_ = std::make_unique<PageRecovery>(view_, page, context_.identity.display_name,
                                                     [this](std::string reason) { failure_ = std::move(reason); });

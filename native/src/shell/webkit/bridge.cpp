@@ -92,7 +92,7 @@ std::string message_text(JSCValue* message) {
 }
 
 std::string too_deep_message_text() {
-    return "invalid invocation: the message nests deeper than " + std::to_string(max_invocation_nesting) +
+    return "invalid invocation: the message nests deeper than " + std::to_string(json::kNestingLimit) +
            " levels of arrays and objects";
 }
 
@@ -103,7 +103,7 @@ Bridge::Bridge(Router& router, std::string token, std::string window_label)
 
 void Bridge::attach(WebKitUserContentManager* manager, WebKitWebView* view) {
     view_ = view;
-    const std::string name(bridge_handler_name);
+    const std::string name(kBridgeHandlerName);
     webkit_user_content_manager_register_script_message_handler_with_reply(manager, name.c_str(), nullptr);
     const std::string signal = "script-message-with-reply-received::" + name;
     g_signal_connect(manager, signal.c_str(), G_CALLBACK(on_message), this);

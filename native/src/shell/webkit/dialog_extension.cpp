@@ -9,14 +9,11 @@
 #include <optional>
 #include <utility>
 
+#include "shell/core/invalid_args.h"
 #include "shell/core/scripts.h"
 
 namespace lq::shell::webkit {
 namespace {
-
-std::string invalid_args(const char* key, const char* command, const char* reason) {
-    return std::string("invalid args `") + key + "` for command `" + command + "`: " + reason;
-}
 
 const Json* field(const Json& object, const char* key) {
     if (!object.is_object()) return nullptr;
@@ -34,21 +31,21 @@ std::optional<std::string> text_field(const Json& object, const char* key) {
 // The "options" argument of open and save: an object, or absent.
 Expected<Json, std::string> file_dialog_options(const Invocation& invocation, const char* command) {
     const auto* args = std::get_if<Json>(&invocation.payload);
-    if (args == nullptr || !args->is_object()) return unexpected(invalid_args("options", command, "expected an object"));
+    if (args == nullptr || !args->is_object()) return unexpected(invalid_args_text("options", command, "expected an object"));
     const Json* options = field(*args, "options");
     if (options == nullptr) return Json::object();
-    if (!options->is_object()) return unexpected(invalid_args("options", command, "expected an object"));
+    if (!options->is_object()) return unexpected(invalid_args_text("options", command, "expected an object"));
     return *options;
 }
 
 Expected<void, std::string> add_filters(GtkFileChooser* chooser, const Json& options, const char* command) {
     const Json* filters = field(options, "filters");
     if (filters == nullptr) return {};
-    if (!filters->is_array()) return unexpected(invalid_args("options", command, "filters must be a list"));
+    if (!filters->is_array()) return unexpected(invalid_args_text("options", command, "filters must be a list"));
     for (const auto& entry : *filters) {
         const Json* extensions = field(entry, "extensions");
         if (!entry.is_object() || extensions == nullptr || !extensions->is_array()) {
-            return unexpected(invalid_args("options", command, "a filter needs a name and a list of extensions"));
+            return unexpected(invalid_args_text("options", command, "a filter needs a name and a list of extensions"));
         }
         GtkFileFilter* filter = gtk_file_filter_new();
         gtk_file_filter_set_name(filter, text_field(entry, "name").value_or("").c_str());
@@ -92,21 +89,35 @@ struct PendingFileDialog {
     Responder responder;
 };
 
+// A dialog's pending answer belongs to its "response" handler: it is freed with the handler, when
+// the dialog goes, whether or not an answer was given.
+template <class Pending>
+void free_pending(gpointer data, GClosure*) {
+    delete static_cast<Pending*>(data);
+}
+
+template <class Pending>
+void connect_response(gpointer dialog, GCallback on_response, std::unique_ptr<Pending> pending) {
+    g_signal_connect_data(dialog, "response", on_response, pending.release(), &free_pending<Pending>,
+                          GConnectFlags(0));
+}
+
 void on_file_dialog_response(GtkNativeDialog* dialog, gint response, gpointer data) {
-    std::unique_ptr<PendingFileDialog> pending(static_cast<PendingFileDialog*>(data));
+    auto& pending = *static_cast<PendingFileDialog*>(data);
+    Responder responder = std::move(pending.responder);
     if (response != GTK_RESPONSE_ACCEPT) {
-        pending->responder.resolve(nullptr);
+        responder.resolve(nullptr);
     } else if (char* filename = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))) {
         if (g_utf8_validate(filename, -1, nullptr)) {
-            pending->responder.resolve(std::string(filename));
+            responder.resolve(std::string(filename));
         } else {
-            pending->responder.reject("the chosen path is not valid UTF-8");
+            responder.reject("the chosen path is not valid UTF-8");
         }
         g_free(filename);
     } else {
-        pending->responder.resolve(nullptr);
+        responder.resolve(nullptr);
     }
-    g_object_unref(pending->chooser);
+    g_object_unref(pending.chooser);
 }
 
 void show_file_dialog(Invocation& invocation, GtkWindow* parent, bool saving) {
@@ -142,8 +153,8 @@ void show_file_dialog(Invocation& invocation, GtkWindow* parent, bool saving) {
     apply_default_path(file_chooser, *options, saving);
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
 
-    auto* pending = new PendingFileDialog{chooser, std::move(invocation.responder)};
-    g_signal_connect(chooser, "response", G_CALLBACK(on_file_dialog_response), pending);
+    connect_response(chooser, G_CALLBACK(on_file_dialog_response),
+                     std::make_unique<PendingFileDialog>(PendingFileDialog{chooser, std::move(invocation.responder)}));
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
 }
 
@@ -152,20 +163,20 @@ struct PendingMessage {
 };
 
 void on_message_response(GtkDialog* dialog, gint response, gpointer data) {
-    std::unique_ptr<PendingMessage> pending(static_cast<PendingMessage*>(data));
+    Responder responder = std::move(static_cast<PendingMessage*>(data)->responder);
     gtk_widget_destroy(GTK_WIDGET(dialog));
-    pending->responder.resolve(response == GTK_RESPONSE_ACCEPT);
+    responder.resolve(response == GTK_RESPONSE_ACCEPT);
 }
 
 void show_message_dialog(Invocation& invocation, GtkWindow* parent) {
     const auto* args = std::get_if<Json>(&invocation.payload);
     if (args == nullptr || !args->is_object()) {
-        invocation.responder.reject(invalid_args("message", "message", "expected an object"));
+        invocation.responder.reject(invalid_args_text("message", "message", "expected an object"));
         return;
     }
     auto message = text_field(*args, "message");
     if (!message) {
-        invocation.responder.reject(invalid_args("message", "message", "expected a string"));
+        invocation.responder.reject(invalid_args_text("message", "message", "expected a string"));
         return;
     }
     const std::string kind = text_field(*args, "kind").value_or("info");
@@ -188,8 +199,8 @@ void show_message_dialog(Invocation& invocation, GtkWindow* parent) {
         gtk_dialog_add_button(GTK_DIALOG(dialog), ok.value_or("_OK").c_str(), GTK_RESPONSE_ACCEPT);
     }
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
-    auto* pending = new PendingMessage{std::move(invocation.responder)};
-    g_signal_connect(dialog, "response", G_CALLBACK(on_message_response), pending);
+    connect_response(dialog, G_CALLBACK(on_message_response),
+                     std::make_unique<PendingMessage>(PendingMessage{std::move(invocation.responder)}));
     gtk_widget_show(dialog);
 }
 

@@ -56,7 +56,7 @@ GObjectPtr<WebKitWebContext> make_web_context(const std::optional<std::filesyste
     GObjectPtr<WebKitWebContext> context(WEBKIT_WEB_CONTEXT(
         g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data_manager.get(), nullptr)));
 
-    const std::string scheme(local_scheme);
+    const std::string scheme(kLocalScheme);
     webkit_web_context_register_uri_scheme(context.get(), scheme.c_str(), serve_local_request,
                                            const_cast<EmbeddedPages*>(&pages), nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context.get());
