@@ -80,7 +80,8 @@ TEST(Manifest, TheDisplayNameTitlesTheWindowAndNamesThePackageOfTheSameVersion) 
 
 // The window suite sees the window maximized; the size it returns to when restored is seen here only.
 TEST(Manifest, TheWindowOpensMaximizedAndIsRestoredTo1024By768) {
-    const auto& window = program_manifest().windows.at(0);
+    const auto manifest = program_manifest();
+    const auto& window = manifest.windows.at(0);
     EXPECT_TRUE(window.maximized);
     EXPECT_EQ(window.width, 1024);
     EXPECT_EQ(window.height, 768);
