@@ -68,10 +68,7 @@ Status read_into(Decoder& decoder, std::optional<T>& out) {
 
 using records::member_traits;
 
-template <class V>
-inline constexpr bool is_optional_v = false;
-template <class V>
-inline constexpr bool is_optional_v<std::optional<V>> = true;
+using records::is_optional_v;
 
 template <auto Member>
 Status read_member(Decoder& decoder, void* record) {

@@ -42,11 +42,6 @@ inline constexpr FixedText kFieldOpening = [] {
 }();
 
 template <class V>
-inline constexpr bool is_optional = false;
-template <class V>
-inline constexpr bool is_optional<std::optional<V>> = true;
-
-template <class V>
 inline constexpr bool is_vector = false;
 template <class V, class A>
 inline constexpr bool is_vector<std::vector<V, A>> = true;
@@ -65,7 +60,7 @@ void write_field_value(Writer<Out>& out, const V& value) {
         out.integer(static_cast<std::int64_t>(value));
     } else if constexpr (std::is_convertible_v<const V&, std::string_view>) {
         out.string(std::string_view(value));
-    } else if constexpr (detail::is_optional<V>) {
+    } else if constexpr (records::is_optional_v<V>) {
         if (value) {
             write_field_value(out, *value);
         } else {
@@ -116,7 +111,7 @@ std::size_t written_size_hint(const V& value) {
         return 20;
     } else if constexpr (std::is_convertible_v<const V&, std::string_view>) {
         return std::string_view(value).size() + 2;
-    } else if constexpr (detail::is_optional<V>) {
+    } else if constexpr (records::is_optional_v<V>) {
         return value ? written_size_hint(*value) : 4;
     } else if constexpr (detail::is_vector<V>) {
         std::size_t size = 2;

@@ -11,7 +11,6 @@
 // writes with its "replace" rule.
 #pragma once
 
-#include <array>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
@@ -26,6 +27,11 @@ struct member_traits<V C::*> {
     using value = V;
 };
 
+template <class V>
+inline constexpr bool is_optional_v = false;
+template <class V>
+inline constexpr bool is_optional_v<std::optional<V>> = true;
+
 // One field: the member it is and the name it goes by.
 template <auto Member>
 struct Field {
@@ -34,7 +40,6 @@ struct Field {
     static constexpr auto member = Member;
     std::string_view name;
 
-    static value& of(record& r) { return r.*Member; }
     static const value& of(const record& r) { return r.*Member; }
 };
 
@@ -74,14 +79,12 @@ constexpr bool for_each_field_while(Visit&& visit) {
     }(std::make_index_sequence<field_count<R>>{});
 }
 
-// The members of `record` as a tuple of references, in field order.
-template <described R>
+// The members of `record` (const or not) as a tuple of references, in field order.
+template <class R>
+    requires described<std::remove_const_t<R>>
 constexpr auto members_of(R& record) {
-    return std::apply([&](const auto&... f) { return std::tie(record.*(f.member)...); }, Described<R>::fields);
-}
-template <described R>
-constexpr auto members_of(const R& record) {
-    return std::apply([&](const auto&... f) { return std::tie(record.*(f.member)...); }, Described<R>::fields);
+    return std::apply([&](const auto&... f) { return std::tie(record.*(f.member)...); },
+                      Described<std::remove_const_t<R>>::fields);
 }
 
 // Whether `list` names R's fields in order, as SQL lists columns: names separated by commas

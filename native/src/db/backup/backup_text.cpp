@@ -1,7 +1,6 @@
 #include "db/backup/backup_text.h"
 
 #include <array>
-#include <charconv>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -82,35 +81,31 @@ std::vector<std::string> field_openings(std::span<const Field> fields) {
     return openings;
 }
 
-void append_integer(text::TextBuffer& out, std::int64_t value) {
-    char digits[24];
-    const auto written = std::to_chars(digits, digits + sizeof digits, value);
-    out.append(std::string_view(digits, static_cast<std::size_t>(written.ptr - digits)));
-}
-
-// One column's value, checked as the typed column reads check it.
-Result<void> append_value(text::TextBuffer& out, const Statement& row, int column, Column kind) {
+// One column's value, checked as the typed column reads check it. A stored text that is not
+// valid UTF-8 is written with its bad bytes as U+FFFD.
+Result<void> append_value(text::TextBuffer& buffer, const Statement& row, int column, Column kind) {
+    json::Writer<text::TextBuffer> out(buffer, json::InvalidUtf8::replace);
     switch (kind) {
         case Column::text: {
             auto value = row.column_text_view(column);
             if (!value) return unexpected(std::move(value).error());
-            json::append_string(out, *value, json::InvalidUtf8::replace);
+            out.string(*value);
             return {};
         }
         case Column::optional_text: {
             auto value = row.column_optional_text_view(column);
             if (!value) return unexpected(std::move(value).error());
             if (*value) {
-                json::append_string(out, **value, json::InvalidUtf8::replace);
+                out.string(**value);
             } else {
-                out.append("null");
+                out.null();
             }
             return {};
         }
         case Column::integer: {
             auto value = row.column_int64(column);
             if (!value) return unexpected(std::move(value).error());
-            append_integer(out, *value);
+            out.integer(*value);
             return {};
         }
     }

@@ -1,5 +1,6 @@
 #include "db/cards/string_list_text.h"
 
+#include "json/record_writer.h"
 #include "json/writer.h"
 
 namespace lq::db {
@@ -9,12 +10,7 @@ std::string compact_string_list(const std::vector<std::string>& items) {
     // written as U+FFFD instead of failing the write.
     std::string text;
     json::Writer<std::string> out(text, json::InvalidUtf8::replace);
-    out.raw("[");
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (i > 0) out.raw(",");
-        out.string(items[i]);
-    }
-    out.raw("]");
+    json::write_field_value(out, items);
     return text;
 }
 

@@ -1,5 +1,6 @@
 #include "lib/commands/card_json.h"
 
+#include "json/record_writer.h"
 #include "json/writer.h"
 
 namespace lq::app {
@@ -7,32 +8,15 @@ namespace {
 
 using Writer = json::Writer<std::string>;
 
-void text_or_null(Writer& out, const std::optional<std::string>& text) {
-    if (text) {
-        out.string(*text);
-    } else {
-        out.null();
-    }
-}
-
 // The members in the byte order of their keys; `student_id` only when one is given. A text
 // that is not valid UTF-8 cannot be written as JSON: that comes back as an error text.
 Expected<std::string, std::string> card_json(const CardFields& fields, const std::string* student_id) {
     std::string text;
     Writer out(text, json::InvalidUtf8::refuse);
     out.raw(R"({"a":)");
-    text_or_null(out, fields.answer);
+    json::write_field_value(out, fields.answer);
     out.raw(R"(,"choices":)");
-    if (fields.choices) {
-        out.raw("[");
-        for (std::size_t i = 0; i < fields.choices->size(); ++i) {
-            if (i > 0) out.raw(",");
-            out.string((*fields.choices)[i]);
-        }
-        out.raw("]");
-    } else {
-        out.null();
-    }
+    json::write_field_value(out, fields.choices);
     out.raw(R"(,"q":)");
     out.string(fields.question);
     if (student_id != nullptr) {
@@ -40,7 +24,7 @@ Expected<std::string, std::string> card_json(const CardFields& fields, const std
         out.string(*student_id);
     }
     out.raw(R"(,"subject_id":)");
-    text_or_null(out, fields.subject_id);
+    json::write_field_value(out, fields.subject_id);
     out.raw("}");
     if (!out.ok()) return unexpected(json::fault_text(*out.fault()));
     return text;

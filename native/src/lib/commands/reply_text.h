@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "common/expected.h"
 #include "json/record_writer.h"
@@ -23,54 +22,32 @@ using ReplyWriter = json::Writer<std::string>;
 // writer's description of the fault follows it.
 inline constexpr std::string_view kUnwritableReplyText = "the reply cannot be written as JSON: ";
 
-void write_reply(ReplyWriter& out, NoValue);
-void write_reply(ReplyWriter& out, bool value);
-void write_reply(ReplyWriter& out, const std::string& message);
+// A command that only changes data replies null.
+inline void write_reply(ReplyWriter& out, NoValue) { out.null(); }
 
-// About how many bytes the text of one value takes (the escapes of its texts not counted), so
-// that the buffer is allocated once.
-std::size_t reply_size_hint(NoValue);
-std::size_t reply_size_hint(bool);
-std::size_t reply_size_hint(const std::string& message);
-
-// A record: an object of its described fields.
-template <records::described Record>
-void write_reply(ReplyWriter& out, const Record& record) {
-    json::write_record(out, record);
-}
-
-template <records::described Record>
-std::size_t reply_size_hint(const Record& record) {
-    return json::record_size_hint(record);
-}
-
-template <class Record>
-void write_reply(ReplyWriter& out, const std::vector<Record>& records) {
-    out.raw("[");
-    bool first = true;
-    for (const Record& record : records) {
-        if (!first) out.raw(",");
-        first = false;
-        write_reply(out, record);
-    }
-    out.raw("]");
-}
-
-template <class Record>
-std::size_t reply_size_hint(const std::vector<Record>& records) {
-    std::size_t size = 2;
-    for (const Record& record : records) size += reply_size_hint(record) + 1;
-    return size;
+// Any other reply value (a flag, a text, a record, a list) in the writer's compact form.
+template <class Value>
+void write_reply(ReplyWriter& out, const Value& value) {
+    json::write_field_value(out, value);
 }
 
 template <class Record>
 void write_reply(ReplyWriter& out, const memory::ArenaList<Record>& list) {
-    write_reply(out, list.records());
+    json::write_field_value(out, list.records());
+}
+
+// About how many bytes the text of one value takes (the escapes of its texts not counted), so
+// that the buffer is allocated once.
+inline std::size_t reply_size_hint(NoValue) { return 4; }
+
+template <class Value>
+std::size_t reply_size_hint(const Value& value) {
+    return json::written_size_hint(value);
 }
 
 template <class Record>
 std::size_t reply_size_hint(const memory::ArenaList<Record>& list) {
-    return reply_size_hint(list.records());
+    return json::written_size_hint(list.records());
 }
 
 template <class Value>

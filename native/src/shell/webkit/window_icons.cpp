@@ -1,5 +1,7 @@
 #include "shell/webkit/window_icons.h"
 
+#include "shell/webkit/gobject_ptr.h"
+
 namespace lq::shell::webkit {
 namespace {
 
@@ -14,21 +16,16 @@ GdkPixbuf* pixbuf_of(const WindowIcon& icon) {
 
 // The picture of a PNG file of the given size, or null when it cannot be read as one.
 GdkPixbuf* pixbuf_of(const EncodedWindowIcon& icon) {
-    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
-    if (loader == nullptr) return nullptr;
-    GdkPixbuf* pixbuf = nullptr;
-    const bool read = gdk_pixbuf_loader_write(loader, icon.png.data(), icon.png.size(), nullptr) != FALSE;
-    if (gdk_pixbuf_loader_close(loader, nullptr) != FALSE && read) {
-        pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
-        if (pixbuf != nullptr && gdk_pixbuf_get_width(pixbuf) == icon.size &&
-            gdk_pixbuf_get_height(pixbuf) == icon.size) {
-            g_object_ref(pixbuf);
-        } else {
-            pixbuf = nullptr;
-        }
+    GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new_with_type("png", nullptr));
+    if (!loader) return nullptr;
+    const bool read = gdk_pixbuf_loader_write(loader.get(), icon.png.data(), icon.png.size(), nullptr) != FALSE;
+    if (gdk_pixbuf_loader_close(loader.get(), nullptr) == FALSE || !read) return nullptr;
+    GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get());
+    if (pixbuf == nullptr || gdk_pixbuf_get_width(pixbuf) != icon.size || gdk_pixbuf_get_height(pixbuf) != icon.size) {
+        return nullptr;
     }
-    g_object_unref(loader);
-    return pixbuf;
+    // The loader holds the picture only while it lives.
+    return GDK_PIXBUF(g_object_ref(pixbuf));
 }
 
 }  // namespace
