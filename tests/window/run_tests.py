@@ -65,10 +65,13 @@ def test_first_start_creates_the_database_and_a_maximized_titled_window(ctx):
         screen_w, screen_h = x11.screen_size()
         check(width > 1024 and width >= screen_w - 10 and height > 768 and height >= screen_h - 60,
               f"maximized window is {width}x{height} on a {screen_w}x{screen_h} screen")
-        # Closing the window ends the program normally.
-        x11.key(window, "alt+F4")
+        # Closing the window ends the program normally. The key is pressed again while the
+        # window is still there (a key that comes while a new window settles may be lost, as
+        # press_until_gone says of the dialogs), and a window that stays and a program that
+        # outlives its window fail with texts of their own.
+        check(x11.press_until_gone(window, "alt+F4"), "the window did not close on alt+F4")
         status, _ = app.wait(x11.DEADLINE)
-        equal(status, 0, "exit status after closing the window")
+        equal(status, 0, "exit status after the window closed")
     finally:
         app.stop()
         home.remove()
