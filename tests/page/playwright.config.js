@@ -9,7 +9,7 @@ const workers = Number(process.env.PAGE_WORKERS) || Math.max(1, Math.min(4, core
 
 module.exports = defineConfig({
   testDir: './tests',
-  testMatch: '**/*.spec.js',
+  testMatch: '**/*.test.js',
   fullyParallel: true,
   workers,
   retries: 0,

@@ -182,7 +182,7 @@ TEST(PermissionDefinitions, AskAndConfirmAreMessageDialogs) {
     }
 }
 
-// The built-ins the page's dialogs use, and the Part's examples of refused ones, from every kind
+// The built-ins the page's dialogs use, and a sample of the refused ones, from every kind
 // of caller.
 TEST(PermissionCheck, AdmitsThePagesDialogsFromWindowMainOnOurOriginOnly) {
     const auto list = resolved_permission_list();

@@ -83,13 +83,13 @@ struct Int32Arg {
 
 // Extracts the arguments in the order given; the first refusal ends the extraction and no later
 // argument is looked at.
-template <class... Specs>
-ArgumentResult<std::tuple<typename Specs::value_type...>> extract_arguments(
-    const Arguments& arguments, const Specs&... specs) {
-    std::tuple<std::optional<typename Specs::value_type>...> slots;
+template <class... Params>
+ArgumentResult<std::tuple<typename Params::value_type...>> extract_arguments(
+    const Arguments& arguments, const Params&... params) {
+    std::tuple<std::optional<typename Params::value_type>...> slots;
     std::optional<ArgumentRefusal> refusal;
-    auto read_one = [&]<std::size_t I>(std::integral_constant<std::size_t, I>, const auto& spec) {
-        auto result = spec.read(arguments);
+    auto read_one = [&]<std::size_t I>(std::integral_constant<std::size_t, I>, const auto& param) {
+        auto result = param.read(arguments);
         if (!result) {
             refusal = std::move(result).error();
             return false;
@@ -98,11 +98,11 @@ ArgumentResult<std::tuple<typename Specs::value_type...>> extract_arguments(
         return true;
     };
     [&]<std::size_t... I>(std::index_sequence<I...>) {
-        (void)(read_one(std::integral_constant<std::size_t, I>{}, specs) && ...);
-    }(std::index_sequence_for<Specs...>{});
+        (void)(read_one(std::integral_constant<std::size_t, I>{}, params) && ...);
+    }(std::index_sequence_for<Params...>{});
     if (refusal) return unexpected(std::move(*refusal));
     return std::apply(
-        [](auto&... slot) { return std::tuple<typename Specs::value_type...>(std::move(*slot)...); },
+        [](auto&... slot) { return std::tuple<typename Params::value_type...>(std::move(*slot)...); },
         slots);
 }
 

@@ -67,20 +67,20 @@ void answer_under_lock(shell::Invocation& invocation, shell::StateRegistry& stat
 }
 
 // The parameter list of a command, in extraction order.
-template <class... Specs>
-std::tuple<Specs...> parameters(Specs... specs) {
-    return std::tuple<Specs...>(specs...);
+template <class... Params>
+std::tuple<Params...> parameters(Params... params) {
+    return std::tuple<Params...>(params...);
 }
 
 // The whole frame of a command: extract the arguments of `params` in order (the first refusal
 // answers the invocation and nothing else happens), then run `body(connection, arguments...)`
 // under the lock and answer with its result.
-template <class... Specs, class Body>
+template <class... Params, class Body>
 void run_command(shell::Invocation& invocation, shell::StateRegistry& states,
-                 const std::tuple<Specs...>& params, Body&& body) {
+                 const std::tuple<Params...>& params, Body&& body) {
     const Arguments arguments(invocation.command, invocation.payload);
     auto extracted = std::apply(
-        [&](const auto&... spec) { return extract_arguments(arguments, spec...); }, params);
+        [&](const auto&... param) { return extract_arguments(arguments, param...); }, params);
     if (!extracted) {
         invocation.responder.reject(std::move(extracted).error());
         return;
