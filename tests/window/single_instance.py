@@ -9,6 +9,7 @@ import os
 import signal
 import sqlite3
 import subprocess
+import time
 
 import program
 import x11
@@ -197,6 +198,59 @@ def test_start_while_the_running_program_closes_waits_for_it_and_then_opens(ctx)
         check(wait_until_running(second, folder.home), "the second start did not open")
 
 
+def close_normally(app, window):
+    """Closes the window as a user does and waits until the program has ended by itself."""
+    check(x11.press_until_gone(window, "alt+F4"), "the window did not close on alt+F4")
+    status, err = app.wait(x11.DEADLINE)
+    check(status == 0, f"the program did not end normally after its window closed: {status}, {err!r}")
+
+
+# How long after the running program has noted its window the start that hands over to it may
+# take to end: far more than it needs on a busy machine, and far less than a start that waits
+# for a program to close would take (it waits up to 30 s).
+HAND_OVER_DEADLINE = 15.0
+
+
+def test_two_starts_right_after_a_normal_close_open_one_window_at_once(ctx):
+    # As a double click on the desktop entry: two starts 0.2 s apart, just after the program was
+    # closed normally (which leaves the note that it was closing).
+    with Folder(ctx) as folder:
+        app, window = folder.start_running()
+        for round_number in range(1, 4):
+            close_normally(app, window)
+            check(read_note(folder.home) == "closing\n",
+                  f"round {round_number}: a normal close left the note {read_note(folder.home)!r}")
+            pair = [folder.start()]
+            time.sleep(0.2)
+            pair.append(folder.start())
+            # When the one that goes on notes its window, and when the other ends: each seen
+            # as it happens.
+            noted_at = ended_at = None
+            deadline = time.monotonic() + x11.DEADLINE
+            while (noted_at is None or ended_at is None) and time.monotonic() < deadline:
+                if noted_at is None and "window x11" in read_note(folder.home):
+                    noted_at = time.monotonic()
+                if ended_at is None and not all(a.alive() for a in pair):
+                    ended_at = time.monotonic()
+                time.sleep(0.05)
+            ended = [a for a in pair if not a.alive()]
+            check(noted_at is not None and len(ended) == 1,
+                  f"round {round_number}: {len(ended)} of the two starts ended, note {read_note(folder.home)!r}")
+            app = next(a for a in pair if a is not ended[0])
+            window = wait_until_running(app, folder.home)
+            status, err = ended[0].wait(10)
+            check(status == 0 and "its window was brought to the front" in err,
+                  f"round {round_number}: the start that handed over ended with {status}: {err!r}")
+            # The hand-over came as soon as the window was there (the one that waited on the
+            # last run's note would still be waiting).
+            check(ended_at - noted_at < HAND_OVER_DEADLINE,
+                  f"round {round_number}: the second start ended {ended_at - noted_at:.1f} s after "
+                  "the running program noted its window")
+            check(windows_titled(TITLE) == [window], f"round {round_number}: windows titled {TITLE!r}: "
+                                                       f"{windows_titled(TITLE)}")
+        close_normally(app, window)
+
+
 def expect_hand_over_in_a_message(folder, first, window, as_nobody=False):
     """A second start, where the running program could note no window, says in a message that
     the program is running and ends once it is dismissed, leaving the database files alone."""
@@ -285,6 +339,7 @@ TESTS = [
     test_second_start_that_cannot_bring_the_window_forward_says_so,
     test_after_kill_nine_of_the_running_program_a_new_start_works,
     test_start_while_the_running_program_closes_waits_for_it_and_then_opens,
+    test_two_starts_right_after_a_normal_close_open_one_window_at_once,
     test_a_lock_file_that_cannot_be_used_still_keeps_a_second_start_off,
     test_a_read_only_data_folder_keeps_a_second_start_off,
     test_a_data_folder_where_no_lock_can_be_taken_stops_the_start,

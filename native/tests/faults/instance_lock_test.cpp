@@ -185,6 +185,51 @@ TEST(InstanceLockBetweenProcesses, TakerThatMayWaitGetsItOnceTheHolderEnds) {
     waitpid(taker, nullptr, 0);
 }
 
+TEST(InstanceLockBetweenProcesses, WaitEndsAsSoonAsTheWaiterSaysSo) {
+    TempFolder folder;
+    LockHolder holder(folder.path().string(), "window x11 :5 12345\n", false);
+    ASSERT_TRUE(holder.holding());
+    int asked = 0;
+    auto refused = InstanceLock::acquire_before(folder.path(),
+                                                std::chrono::steady_clock::now() + std::chrono::seconds(120),
+                                                [&] { return ++asked < 3; });
+    ASSERT_FALSE(refused);
+    EXPECT_TRUE(refused.error().held_elsewhere);
+    EXPECT_EQ(asked, 3);
+}
+
+TEST(InstanceLockNote, ReplacedByAShorterOneIsExactlyTheNewOne) {
+    TempFolder folder;
+    auto lock = InstanceLock::acquire(folder.path());
+    ASSERT_TRUE(lock) << lock.error().cause;
+    for (const char* note : {"window x11 :5 12345\n", "closing\n", "starting\n", "window x11 :12 4194311\n"}) {
+        ASSERT_TRUE(lock->write_note(note));
+        EXPECT_EQ(InstanceLock::read_note(folder.path()), note);
+    }
+}
+
+// A lock file that cannot be written holds no holder's note (what is in it was left by an
+// earlier run, or is not a note at all), so a start never waits on it.
+TEST(InstanceLockNote, NoneInALockFileThatCannotBeWritten) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to read as a user the file is closed to";
+    constexpr int kNobody = 65534;
+    TempFolder scratch;
+    ASSERT_EQ(chmod(scratch.path().c_str(), 0711), 0);
+    const fs::path data = scratch.path() / "data";
+    fs::create_directory(data);
+    write_bytes((data / "instance.lock").string(), "closing\n");
+    ASSERT_EQ(chmod((data / "instance.lock").c_str(), 0644), 0);
+    auto read_as = [&](int uid) {
+        return run_in_child([&] {
+                   if (!become(uid)) return std::string("could not become user ") + std::to_string(uid);
+                   return "note: " + InstanceLock::read_note(data);
+               })
+            .text_or_failure();
+    };
+    EXPECT_EQ(read_as(kNobody), "note: ");
+    EXPECT_EQ(read_as(-1), "note: closing\n");
+}
+
 // One try, in a child process running as `uid` (when it is not -1): "taken", "held elsewhere",
 // or "impossible: " and the cause.
 std::string try_to_take(const fs::path& folder, int uid) {

@@ -79,7 +79,8 @@ Expected<InstanceLock, InstanceLock::Refusal> InstanceLock::acquire(
 }
 
 Expected<InstanceLock, InstanceLock::Refusal> InstanceLock::acquire_before(
-    const std::filesystem::path& folder, std::chrono::steady_clock::time_point deadline) {
+    const std::filesystem::path& folder, std::chrono::steady_clock::time_point deadline,
+    const std::function<bool()>& keep_waiting) {
     const std::string file_path = lock_file_of(folder);
     std::string folder_failure;
     UniqueFd folder_fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOCTTY | O_CLOEXEC));
@@ -94,7 +95,7 @@ Expected<InstanceLock, InstanceLock::Refusal> InstanceLock::acquire_before(
             // Let go of the one that was taken, so that the holder's successor can take both.
             if (on_folder == Take::locked) ::flock(folder_fd.get(), LOCK_UN);
             if (on_file == Take::locked) ::flock(file.fd.get(), LOCK_UN);
-            if (std::chrono::steady_clock::now() >= deadline) {
+            if (std::chrono::steady_clock::now() >= deadline || (keep_waiting && !keep_waiting())) {
                 return unexpected(Refusal{true, folder.string() + " is locked by another process"});
             }
             std::this_thread::sleep_for(kRetryInterval);
@@ -112,8 +113,11 @@ Expected<InstanceLock, InstanceLock::Refusal> InstanceLock::acquire_before(
 }
 
 std::string InstanceLock::read_note(const std::filesystem::path& folder) {
-    UniqueFd fd(::open(lock_file_of(folder).c_str(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-    if (!fd.valid()) return {};
+    // Opened for writing, which changes nothing (no O_CREAT, no O_TRUNC), only to learn that a
+    // holder could have written to it.
+    UniqueFd fd(::open(lock_file_of(folder).c_str(), O_RDWR | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    struct stat info {};
+    if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
     std::string note(kMaxNoteSize, '\0');
     const ssize_t got = ::pread(fd.get(), note.data(), note.size(), 0);
     note.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
@@ -122,8 +126,8 @@ std::string InstanceLock::read_note(const std::filesystem::path& folder) {
 
 bool InstanceLock::write_note(std::string_view note) {
     if (!file_writable_ || note.size() > kMaxNoteSize) return false;
-    if (::ftruncate(file_.get(), 0) != 0 || ::lseek(file_.get(), 0, SEEK_SET) != 0) return false;
-    return files::write_all(file_.get(), note) == 0;
+    if (::lseek(file_.get(), 0, SEEK_SET) != 0 || files::write_all(file_.get(), note) != 0) return false;
+    return ::ftruncate(file_.get(), static_cast<off_t>(note.size())) == 0;
 }
 
 }  // namespace lq::shell

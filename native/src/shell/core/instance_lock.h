@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -34,14 +35,20 @@ public:
     static Expected<InstanceLock, Refusal> acquire(const std::filesystem::path& folder);
 
     // Takes the lock of `folder`, waiting while another process holds it, until `deadline`.
+    // `keep_waiting`, when given, is asked each time the lock is found held; the wait ends
+    // (refused, held elsewhere) as soon as it answers false.
     static Expected<InstanceLock, Refusal> acquire_before(
-        const std::filesystem::path& folder, std::chrono::steady_clock::time_point deadline);
+        const std::filesystem::path& folder, std::chrono::steady_clock::time_point deadline,
+        const std::function<bool()>& keep_waiting = nullptr);
 
-    // The note that the holder of `folder`'s lock keeps ("" when there is none).
+    // The note that the holder of `folder`'s lock keeps: "" when there is none, and also when
+    // the lock file cannot be opened for writing, since then no holder could have written what
+    // it holds (it is left from an earlier run, or not a note at all).
     static std::string read_note(const std::filesystem::path& folder);
 
     // Replaces the note; false when it could not be written (also when the lock file could be
-    // opened only for reading, or not at all).
+    // opened only for reading, or not at all). A reader never finds the file empty on the way
+    // from one note to the next: the new note is written over the old one, then the rest cut.
     bool write_note(std::string_view note);
 
 private:

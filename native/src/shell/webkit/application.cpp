@@ -74,7 +74,7 @@ Expected<RunEnd, std::string> Application::run() {
     if (data_dir) {
         FolderClaim claim = claim_data_folder(*data_dir);
         if (claim.held_elsewhere) {
-            return RunEnd{hand_over_to_running_instance(*data_dir, context_.identity.display_name)};
+            return RunEnd{hand_over_to_running_instance(claim, *data_dir, context_.identity.display_name)};
         }
         if (claim.failure) return unexpected(std::move(*claim.failure));
         instance_lock_ = std::move(claim.lock);

@@ -10,11 +10,24 @@
 namespace lq::shell::webkit {
 namespace {
 
-// How long a start waits for a program that is closing to end.
-constexpr auto kClosingWait = std::chrono::seconds(30);
+// How long a start waits for the running program to close, or to show its window.
+constexpr auto kHolderWait = std::chrono::seconds(30);
 
+// The notes a holder keeps in the lock file, one line each. "starting" is written the moment
+// the lock is taken, so that whatever an earlier run left there is gone before a later start
+// can read it; then the window's note (or "running" where no window can be brought forward);
+// "closing" once the window is gone.
+constexpr std::string_view kStartingNote = "starting\n";
+constexpr std::string_view kRunningNote = "running\n";
 constexpr std::string_view kClosingNote = "closing\n";
 constexpr std::string_view kWindowNote = "window x11";  // then the display's name and the XID
+
+// The note's first line, with its line end: what is left after it is a longer note's end
+// while the holder replaces it by a shorter one.
+std::string first_line(const std::string& note) {
+    const std::size_t end = note.find('\n');
+    return end == std::string::npos ? note : note.substr(0, end + 1);
+}
 
 struct X11Window {
     std::string display;
@@ -33,16 +46,21 @@ std::optional<X11Window> window_in(const std::string& note) {
     return window;
 }
 
+enum class Activation {
+    done,
+    no_such_window,  // the note names a window that is not there (any more)
+    impossible,      // not X11, not the window's display, or no window manager that takes it
+};
+
 // Asks the window manager to activate `window` (which raises it, and shows it again when it
-// was minimised), as a pager or task bar would. False when this display cannot: not X11, not
-// the display the window is on, no window manager that takes the request, or no such window.
-bool ask_window_manager_to_activate(const X11Window& window) {
+// was minimised), as a pager or task bar would.
+Activation ask_window_manager_to_activate(const X11Window& window) {
     GdkDisplay* display = gdk_display_get_default();
-    if (display == nullptr || !GDK_IS_X11_DISPLAY(display)) return false;
-    if (window.display != gdk_display_get_name(display)) return false;
+    if (display == nullptr || !GDK_IS_X11_DISPLAY(display)) return Activation::impossible;
+    if (window.display != gdk_display_get_name(display)) return Activation::impossible;
     GdkScreen* screen = gdk_display_get_default_screen(display);
     if (!gdk_x11_screen_supports_net_wm_hint(screen, gdk_atom_intern_static_string("_NET_ACTIVE_WINDOW"))) {
-        return false;
+        return Activation::impossible;
     }
     Display* x = GDK_DISPLAY_XDISPLAY(display);
     gdk_x11_display_error_trap_push(display);
@@ -60,7 +78,9 @@ bool ask_window_manager_to_activate(const X11Window& window) {
                    &event);
         XSync(x, False);
     }
-    return gdk_x11_display_error_trap_pop(display) == 0 && exists;
+    const bool failed = gdk_x11_display_error_trap_pop(display) != 0;
+    if (!exists) return Activation::no_such_window;
+    return failed ? Activation::impossible : Activation::done;
 }
 
 void show_already_running(const std::string& display_name) {
@@ -82,11 +102,30 @@ FolderClaim claim_data_folder(const std::filesystem::path& folder) {
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);
     FolderClaim claim;
-    auto lock = InstanceLock::acquire(folder);
-    if (!lock && lock.error().held_elsewhere && InstanceLock::read_note(folder) == kClosingNote) {
-        lock = InstanceLock::acquire_before(folder, std::chrono::steady_clock::now() + kClosingWait);
-    }
+    // While the folder is held, the holder's note decides: a holder that is starting or closing
+    // is waited for (its window comes, or its lock goes); a window is brought to the front; a
+    // note that names a window that is not there is one that an ended run left and that the
+    // holder is about to replace, so it is read again. Anything else ends the wait.
+    auto decided_by_note = [&] {
+        const std::string note = first_line(InstanceLock::read_note(folder));
+        if (note == kStartingNote || note == kClosingNote) return false;
+        if (auto window = window_in(note)) {
+            switch (ask_window_manager_to_activate(*window)) {
+                case Activation::done:
+                    claim.brought_to_front = true;
+                    return true;
+                case Activation::no_such_window:
+                    return false;
+                case Activation::impossible:
+                    return true;
+            }
+        }
+        return true;
+    };
+    auto lock = InstanceLock::acquire_before(folder, std::chrono::steady_clock::now() + kHolderWait,
+                                             [&] { return !decided_by_note(); });
     if (lock) {
+        lock->write_note(kStartingNote);
         claim.lock.emplace(std::move(*lock));
     } else if (lock.error().held_elsewhere) {
         claim.held_elsewhere = true;
@@ -99,7 +138,10 @@ FolderClaim claim_data_folder(const std::filesystem::path& folder) {
 
 void note_window(InstanceLock& lock, GtkWidget* window) {
     GdkWindow* gdk_window = gtk_widget_get_window(window);
-    if (gdk_window == nullptr || !GDK_IS_X11_WINDOW(gdk_window)) return;
+    if (gdk_window == nullptr || !GDK_IS_X11_WINDOW(gdk_window)) {
+        lock.write_note(kRunningNote);
+        return;
+    }
     GdkDisplay* display = gdk_window_get_display(gdk_window);
     std::string note(kWindowNote);
     note += " ";
@@ -110,13 +152,10 @@ void note_window(InstanceLock& lock, GtkWidget* window) {
 
 void note_closing(InstanceLock& lock) { lock.write_note(kClosingNote); }
 
-std::string hand_over_to_running_instance(const std::filesystem::path& folder,
+std::string hand_over_to_running_instance(const FolderClaim& claim, const std::filesystem::path& folder,
                                           const std::string& display_name) {
     const std::string running = display_name + " is already running on " + folder.string();
-    if (auto window = window_in(InstanceLock::read_note(folder));
-        window && ask_window_manager_to_activate(*window)) {
-        return running + "; its window was brought to the front";
-    }
+    if (claim.brought_to_front) return running + "; its window was brought to the front";
     show_already_running(display_name);
     return running + "; said so in a message";
 }
