@@ -1,7 +1,8 @@
 """The page's web process ending under the running program (as a crash or the out-of-memory
 killer ends it): the page is loaded again in a new web process, starts as at start-up (the
 settings asked through the bridge, the login prompt) and takes real key presses (a PIN, checked
-through the bridge); a page that ends again and again makes the program say so and close.
+through the bridge); a native dialog that the ended page had open closes with it; a page that
+ends again and again makes the program say so and close.
 
 Registered in run_tests.py's TESTS; each test takes the shared context `ctx`.
 """
@@ -14,6 +15,7 @@ import bridge_tests
 import program
 import x11
 from checks import Failure, check, equal
+from program_driver import ProgramDriver
 
 TITLE = "Larkhollow Lesson Quizzender"
 
@@ -124,13 +126,18 @@ def type_into_the_next_field(window, text):
 PIN = "2468"
 
 
-def start_on_the_login_prompt(ctx, home):
-    """Starts the program on a data folder whose parent PIN is set (as the command layer stores
-    it), so that the page opens on its login prompt."""
+def set_the_pin(ctx, home):
+    """Gives the data folder a parent PIN (as the command layer stores it), so that the page
+    opens on its login prompt."""
     os.makedirs(home.app_dir)
     host = bridge_tests.CommandHost(os.path.join(ctx["build"], "native", "command-host"), home.database)
     host.reply("setup_pin", {"pin": PIN, "q1": "Pet?", "a1": "Rex", "q2": "Town?", "a2": "Ely"})
     host.close()
+
+
+def start_on_the_login_prompt(ctx, home):
+    """Starts the program on a data folder whose parent PIN is set, on the page's login prompt."""
+    set_the_pin(ctx, home)
     app = program.Program(ctx["app"], home.env(ctx["env"]))
     window = x11.find_window(TITLE, alive=app.alive)
     check(window, f"no window titled {TITLE!r} (exit status {app.process.poll()})")
@@ -147,6 +154,122 @@ def kill_and_wait_for_the_page(app, window):
           "the page did not come back to its login prompt after its web process was killed")
 
 
+def log_in(window):
+    """Types the PIN into the login prompt with real keys and waits until parent mode is on."""
+    type_into_the_next_field(window, PIN)
+    x11.key(window, "Return")
+    check(x11.wait_until(lambda: not sidebar_is_shaded(window)), "the PIN typed into the page was not taken")
+
+
+class Running:
+    """As `program.Program` for the program that a WebDriver session started (what the web
+    process helpers need)."""
+
+    def __init__(self, pid):
+        self.process = type("Process", (), {"pid": pid})()
+
+    def alive(self):
+        return program.is_running(self.process.pid)
+
+
+def click(window, point):
+    """A real click at the page's point (x, y)."""
+    check(x11.activate(window), "the window did not become active")
+    subprocess.run(["xdotool", "mousemove", "--window", window, str(int(point[0])), str(int(point[1])), "click", "1"],
+                   capture_output=True)
+
+
+CENTRE = "const r = document.getElementById(arguments[0]).getBoundingClientRect(); " \
+         "return [r.left + r.width / 2, r.top + r.height / 2];"
+
+
+def where_the_buttons_are(ctx, home):
+    """Where the page shows, in parent mode, the buttons that open its file dialogs and its
+    progress report, and the report's print button: read in the test-only build on the same
+    data folder and screen, which lays the page out as the program does."""
+    driver = ProgramDriver(ctx["webdriver_app"], home.env(ctx["env"]))
+    try:
+        window = x11.find_window(TITLE, alive=Running(driver.program_pid).alive)
+        check(window, f"no window titled {TITLE!r}")
+        log_in(window)
+        points = {name: driver.execute_script(CENTRE, name)
+                  for name in ["export-data-btn", "import-data-btn", "open-dashboard-btn"]}
+        click(window, points["open-dashboard-btn"])
+        driver.wait_for("return getComputedStyle(document.getElementById('dashboard-modal')).display === 'flex';")
+        points["print-dashboard-btn"] = driver.execute_script(CENTRE, "print-dashboard-btn")
+        return points
+    finally:
+        driver.quit()
+
+
+def open_by_clicks(*buttons):
+    def open_dialog(window, points):
+        for button in buttons:
+            click(window, points[button])
+    return open_dialog
+
+
+# Each native dialog that the page opens, how it is opened (the page's own buttons, clicked in
+# the program; a message box, which the page opens only from a script, in the test-only build),
+# and the title it shows.
+PAGE_DIALOGS = [
+    ("the export's file dialog", open_by_clicks("export-data-btn"), "Save File"),
+    ("the import's file dialog", open_by_clicks("import-data-btn"), "Open File"),
+    ("the report's print dialog", open_by_clicks("open-dashboard-btn", "print-dashboard-btn"), "Print"),
+    ("a message box", "window.larkhollow.dialog.message('Saved.', {title: 'A message of the page'});",
+     "A message of the page"),
+]
+
+
+def test_a_dialog_of_a_page_whose_process_ended_closes_and_the_new_page_answers(ctx):
+    points = None
+    for what, how, title in PAGE_DIALOGS:
+        home = program.DataHome()
+        driver = None
+        app = None
+        try:
+            set_the_pin(ctx, home)
+            if callable(how):
+                points = points or where_the_buttons_are(ctx, home)
+                app = program.Program(ctx["app"], home.env(ctx["env"]))
+            else:
+                driver = ProgramDriver(ctx["webdriver_app"], home.env(ctx["env"]))
+                app = Running(driver.program_pid)
+            window = x11.find_window(TITLE, alive=app.alive)
+            check(window, f"{what}: no window titled {TITLE!r}")
+            log_in(window)
+            if callable(how):
+                how(window, points)
+            else:
+                driver.execute_script(how)
+            dialog = x11.find_window(title, alive=app.alive)
+            check(dialog, f"{what}: the dialog titled {title!r} did not open")
+            kill_the_web_process(app)
+            check(x11.wait_until(lambda: not x11.is_shown(dialog)),
+                  f"{what}: the dialog stayed after the page's web process was killed")
+            # The page loaded again takes real keys, and its calls are answered.
+            check(x11.wait_until(lambda: (focused_field(window) or TYPED_PIXELS) < TYPED_PIXELS, step=0.02),
+                  f"{what}: the page did not come back to its login prompt")
+            log_in(window)
+            check(app.alive(), f"{what}: the program ended")
+            check(not [w for w in x11.windows_of(app.process.pid) if w != window],
+                  f"{what}: another window of the program is open")
+            check(x11.press_until_gone(window, "alt+F4"), f"{what}: the window did not close on alt+F4")
+            if driver is None:
+                status, err = app.wait(x11.DEADLINE)
+                check(status == 0, f"{what}: the program did not end normally after its window closed: "
+                                   f"{status}, {err!r}")
+            check(x11.wait_until(lambda: not app.alive()), f"{what}: the program outlived its window")
+        finally:
+            if app is not None and app.alive():
+                os.kill(app.process.pid, signal.SIGKILL)
+            if driver is not None:
+                driver.quit()
+            elif app is not None:
+                app.stop()
+            home.remove()
+
+
 def test_a_killed_page_process_is_replaced_and_the_page_answers_real_keys_again(ctx):
     home = program.DataHome()
     app = None
@@ -155,9 +278,7 @@ def test_a_killed_page_process_is_replaced_and_the_page_answers_real_keys_again(
         kill_and_wait_for_the_page(app, window)
         # The PIN typed with real key presses is checked through the bridge: the login prompt
         # closes into parent mode (a wrong one would leave the "Incorrect PIN." alert open).
-        type_into_the_next_field(window, PIN)
-        x11.key(window, "Return")
-        check(x11.wait_until(lambda: not sidebar_is_shaded(window)), "the PIN typed into the page was not taken")
+        log_in(window)
         check(app.alive(), "the program ended")
     finally:
         if app is not None:
@@ -198,5 +319,6 @@ def test_a_page_process_that_keeps_ending_makes_the_program_say_so_and_close(ctx
 
 TESTS = [
     test_a_killed_page_process_is_replaced_and_the_page_answers_real_keys_again,
+    test_a_dialog_of_a_page_whose_process_ended_closes_and_the_new_page_answers,
     test_a_page_process_that_keeps_ending_makes_the_program_say_so_and_close,
 ]

@@ -56,7 +56,8 @@ void Application::register_builtins() {
         for (auto& [name, command] : extension.commands) {
             router_.add_builtin("plugin:" + extension.name + "|" + name,
                                 [this, &command](Invocation& invocation, const CallerContext&) {
-                                    command(invocation, window_ != nullptr ? GTK_WINDOW(window_) : nullptr);
+                                    command(invocation, DialogPlace{window_ != nullptr ? GTK_WINDOW(window_) : nullptr,
+                                                                    page_dialogs_});
                                 });
         }
     }
@@ -125,7 +126,7 @@ Expected<void, std::string> Application::create_window(const WindowConfig& confi
     bridge_->attach(content_manager_.get(), view_);
     follow_page_color_scheme(content_manager_.get(), view_);
     keep_on_local_origin(view_);
-    print_with_dialog(view_);
+    print_with_dialog(view_, page_dialogs_);
 
     WebKitSettings* settings = webkit_web_view_get_settings(view_);
     webkit_settings_set_enable_javascript(settings, config.scripts_disabled ? FALSE : TRUE);
@@ -153,8 +154,13 @@ Expected<void, std::string> Application::create_window(const WindowConfig& confi
 
     const std::string page = std::string(kLocalOrigin) + "/" + config.page;
     webkit_web_view_load_uri(view_, page.c_str());
-    page_recovery_ = std::make_unique<PageRecovery>(view_, page, context_.identity.display_name,
-                                                    [this](std::string reason) { failure_ = std::move(reason); });
+    page_recovery_ = std::make_unique<PageRecovery>(
+        view_, page, context_.identity.display_name,
+        [this] {
+            bridge_->page_ended();
+            page_dialogs_.close_all();
+        },
+        [this](std::string reason) { failure_ = std::move(reason); });
     if (config.visible) {
         gtk_widget_show_all(window_);
         if (config.focus) gtk_widget_grab_focus(GTK_WIDGET(view_));

@@ -15,6 +15,7 @@
 #include "shell/core/state_registry.h"
 #include "shell/webkit/extension.h"
 #include "shell/webkit/gobject_ptr.h"
+#include "shell/webkit/page_dialogs.h"
 #include "shell/webkit/run_end.h"
 
 namespace lq::shell::webkit {
@@ -59,6 +60,7 @@ private:
     GtkWidget* window_ = nullptr;          // owned by GTK once shown; destroyed when closed
     WebKitWebView* view_ = nullptr;        // owned by the window
     std::unique_ptr<Bridge> bridge_;
+    PageDialogs page_dialogs_;  // the dialogs that the page has open
     std::unique_ptr<PageRecovery> page_recovery_;
     std::optional<std::string> failure_;
 };

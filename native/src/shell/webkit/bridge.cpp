@@ -23,13 +23,16 @@ std::string json_text(const Json& value) { return *json::value_text(value, kToTh
 // One pending answer to the page. Whatever happens to the invocation, the page's promise is
 // settled exactly once: an invocation dropped without an answer is rejected when this goes.
 // It keeps the message's script context alive, so that an answer given later (after a dialog)
-// is still made in that context.
+// is still made in that context. A page whose process has ended since gets no answer at all.
 class PendingReply {
 public:
-    PendingReply(WebKitScriptMessageReply* reply, JSCContext* context, std::string command)
+    PendingReply(WebKitScriptMessageReply* reply, JSCContext* context, std::string command,
+                 std::shared_ptr<const std::uint64_t> pages_ended)
         : reply_(webkit_script_message_reply_ref(reply)),
           context_(JSC_CONTEXT(g_object_ref(context))),
-          command_(std::move(command)) {}
+          command_(std::move(command)),
+          pages_ended_(std::move(pages_ended)),
+          page_(*pages_ended_) {}
     PendingReply(const PendingReply&) = delete;
     PendingReply& operator=(const PendingReply&) = delete;
     ~PendingReply() {
@@ -40,6 +43,7 @@ public:
     void answer(bool ok, const Json& value) {
         if (answered_) return;
         answered_ = true;
+        if (page_has_ended()) return;
         if (!ok) {
             // Encoded, the text holds no NUL, which the error message would be cut at.
             std::string encoded;
@@ -55,10 +59,13 @@ public:
     void answer_text(const std::string& text) {
         if (answered_) return;
         answered_ = true;
+        if (page_has_ended()) return;
         send_text(text);
     }
 
 private:
+    bool page_has_ended() const { return *pages_ended_ != page_; }
+
     void send_text(const std::string& text) {
         // Read as UTF-8 of a known length: an ASCII text becomes a one-byte string at once,
         // without the UTF-16 copy that a C string goes through first.
@@ -71,6 +78,8 @@ private:
     WebKitScriptMessageReply* reply_;
     GObjectPtr<JSCContext> context_;
     std::string command_;
+    std::shared_ptr<const std::uint64_t> pages_ended_;
+    std::uint64_t page_;  // the count of ended pages when the message came
     bool answered_ = false;
 };
 
@@ -109,6 +118,8 @@ void Bridge::attach(WebKitUserContentManager* manager, WebKitWebView* view) {
     g_signal_connect(manager, signal.c_str(), G_CALLBACK(on_message), this);
 }
 
+void Bridge::page_ended() { ++*pages_ended_; }
+
 gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                             gpointer self) {
     static_cast<Bridge*>(self)->receive(message, reply);
@@ -123,7 +134,7 @@ void Bridge::receive(JSCValue* message, WebKitScriptMessageReply* reply) {
     if (envelope.is_object() && envelope.contains("command") && envelope["command"].is_string()) {
         command = envelope["command"].get<std::string>();
     }
-    auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(message), command);
+    auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(message), command, pages_ended_);
     if (!parsed && parsed.error() == InvocationJsonError::too_deep) {
         pending->answer(false, Json(too_deep_message_text()));
         return;

@@ -10,6 +10,8 @@
 
 #include <webkit2/webkit2.h>
 
+#include <cstdint>
+#include <memory>
 #include <string>
 
 #include "shell/core/router.h"
@@ -26,6 +28,10 @@ public:
     // Registers the message handler on `manager`, whose messages all come from `view`.
     void attach(WebKitUserContentManager* manager, WebKitWebView* view);
 
+    // The page's web process has ended: what the page still waits for is never answered, so
+    // that nothing meant for it reaches the page that is loaded next.
+    void page_ended();
+
 private:
     static gboolean on_message(WebKitUserContentManager* manager, JSCValue* message,
                                WebKitScriptMessageReply* reply, gpointer self);
@@ -35,6 +41,9 @@ private:
     std::string token_;
     std::string window_label_;
     WebKitWebView* view_ = nullptr;
+    // How many times the page's process has ended; each pending answer knows the count at its
+    // message, and is given only while the count is the same.
+    std::shared_ptr<std::uint64_t> pages_ended_ = std::make_shared<std::uint64_t>(0);
 };
 
 }  // namespace lq::shell::webkit

@@ -83,27 +83,48 @@ void apply_default_path(GtkFileChooser* chooser, const Json& options, bool savin
     }
 }
 
-// The chooser and the invocation waiting for it.
-struct PendingFileDialog {
-    GtkFileChooserNative* chooser;
-    Responder responder;
-};
-
 // A dialog's pending answer belongs to its "response" handler: it is freed with the handler, when
-// the dialog goes, whether or not an answer was given.
+// the dialog goes or when the page that waits for it has ended, whether or not an answer was
+// given.
 template <class Pending>
 void free_pending(gpointer data, GClosure*) {
     delete static_cast<Pending*>(data);
 }
 
-template <class Pending>
-void connect_response(gpointer dialog, GCallback on_response, std::unique_ptr<Pending> pending) {
-    g_signal_connect_data(dialog, "response", on_response, pending.release(), &free_pending<Pending>,
+// Hands `pending` to the dialog's "response" handler and notes the dialog among the page's
+// dialogs, closed by `close(dialog, pending)`.
+template <class Dialog, class Pending>
+void connect_response(Dialog* dialog, GCallback on_response, std::unique_ptr<Pending> owned,
+                      void (*close)(Dialog*, Pending*)) {
+    Pending* pending = owned.get();
+    g_signal_connect_data(dialog, "response", on_response, owned.release(), &free_pending<Pending>,
                           GConnectFlags(0));
+    pending->id = pending->dialogs.opened([dialog, pending, close] { close(dialog, pending); });
 }
+
+// A dialog's answer waiting for the page, while the dialog is among the page's dialogs: it
+// leaves them when it goes, however it goes.
+struct PendingAnswer {
+    PendingAnswer(Responder answer, PageDialogs& open_dialogs)
+        : responder(std::move(answer)), dialogs(open_dialogs) {}
+    PendingAnswer(const PendingAnswer&) = delete;
+    PendingAnswer& operator=(const PendingAnswer&) = delete;
+    ~PendingAnswer() { dialogs.closed(id); }
+
+    Responder responder;
+    PageDialogs& dialogs;
+    PageDialogs::Id id = 0;
+};
+
+struct PendingFileDialog : PendingAnswer {
+    PendingFileDialog(GtkFileChooserNative* dialog, Responder answer, PageDialogs& open_dialogs)
+        : PendingAnswer(std::move(answer), open_dialogs), chooser(dialog) {}
+    GtkFileChooserNative* chooser;
+};
 
 void on_file_dialog_response(GtkNativeDialog* dialog, gint response, gpointer data) {
     auto& pending = *static_cast<PendingFileDialog*>(data);
+    pending.dialogs.closed(pending.id);
     Responder responder = std::move(pending.responder);
     if (response != GTK_RESPONSE_ACCEPT) {
         responder.resolve(nullptr);
@@ -120,7 +141,15 @@ void on_file_dialog_response(GtkNativeDialog* dialog, gint response, gpointer da
     g_object_unref(pending.chooser);
 }
 
-void show_file_dialog(Invocation& invocation, GtkWindow* parent, bool saving) {
+// Closes a chooser whose page has ended: hidden, it answers nothing; its handler goes, and with
+// it the pending answer.
+void close_file_dialog(GtkFileChooserNative* chooser, PendingFileDialog* pending) {
+    gtk_native_dialog_hide(GTK_NATIVE_DIALOG(chooser));
+    g_signal_handlers_disconnect_by_data(chooser, pending);
+    g_object_unref(chooser);
+}
+
+void show_file_dialog(Invocation& invocation, const DialogPlace& place, bool saving) {
     const char* command = saving ? "save" : "open";
     auto options = file_dialog_options(invocation, command);
     if (!options) {
@@ -139,7 +168,7 @@ void show_file_dialog(Invocation& invocation, GtkWindow* parent, bool saving) {
     }
     const std::string title = text_field(*options, "title").value_or(saving ? "Save File" : "Open File");
     GtkFileChooserNative* chooser =
-        gtk_file_chooser_native_new(title.c_str(), parent,
+        gtk_file_chooser_native_new(title.c_str(), place.window,
                                     saving ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN,
                                     saving ? "_Save" : "_Open", "_Cancel");
     GtkFileChooser* file_chooser = GTK_FILE_CHOOSER(chooser);
@@ -154,21 +183,28 @@ void show_file_dialog(Invocation& invocation, GtkWindow* parent, bool saving) {
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
 
     connect_response(chooser, G_CALLBACK(on_file_dialog_response),
-                     std::make_unique<PendingFileDialog>(PendingFileDialog{chooser, std::move(invocation.responder)}));
+                     std::make_unique<PendingFileDialog>(chooser, std::move(invocation.responder), place.dialogs),
+                     &close_file_dialog);
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
 }
 
-struct PendingMessage {
-    Responder responder;
-};
+using PendingMessage = PendingAnswer;
 
 void on_message_response(GtkDialog* dialog, gint response, gpointer data) {
-    Responder responder = std::move(static_cast<PendingMessage*>(data)->responder);
+    auto& pending = *static_cast<PendingMessage*>(data);
+    pending.dialogs.closed(pending.id);
+    Responder responder = std::move(pending.responder);
     gtk_widget_destroy(GTK_WIDGET(dialog));
     responder.resolve(response == GTK_RESPONSE_ACCEPT);
 }
 
-void show_message_dialog(Invocation& invocation, GtkWindow* parent) {
+// Closes a message box whose page has ended, without an answer.
+void close_message_dialog(GtkWidget* dialog, PendingMessage* pending) {
+    g_signal_handlers_disconnect_by_data(dialog, pending);
+    gtk_widget_destroy(dialog);
+}
+
+void show_message_dialog(Invocation& invocation, const DialogPlace& place) {
     const auto* args = std::get_if<Json>(&invocation.payload);
     if (args == nullptr || !args->is_object()) {
         invocation.responder.reject(invalid_args_text("message", "message", "expected an object"));
@@ -184,7 +220,7 @@ void show_message_dialog(Invocation& invocation, GtkWindow* parent) {
                                 : kind == "warning" ? GTK_MESSAGE_WARNING
                                                     : GTK_MESSAGE_INFO;
     const std::string buttons = text_field(*args, "buttons").value_or("Ok");
-    GtkWidget* dialog = gtk_message_dialog_new(parent, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+    GtkWidget* dialog = gtk_message_dialog_new(place.window, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
                                                type, GTK_BUTTONS_NONE, "%s", message->c_str());
     if (auto title = text_field(*args, "title")) gtk_window_set_title(GTK_WINDOW(dialog), title->c_str());
     const auto ok = text_field(*args, "okLabel");
@@ -200,7 +236,8 @@ void show_message_dialog(Invocation& invocation, GtkWindow* parent) {
     }
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
     connect_response(dialog, G_CALLBACK(on_message_response),
-                     std::make_unique<PendingMessage>(PendingMessage{std::move(invocation.responder)}));
+                     std::make_unique<PendingMessage>(std::move(invocation.responder), place.dialogs),
+                     &close_message_dialog);
     gtk_widget_show(dialog);
 }
 
@@ -211,9 +248,9 @@ Expected<Extension, std::string> dialog_extension() {
     extension.name = "dialog";
     extension.init_script = dialog_extension_init_script();
     extension.commands = {
-        {"open", [](Invocation& invocation, GtkWindow* parent) { show_file_dialog(invocation, parent, false); }},
-        {"save", [](Invocation& invocation, GtkWindow* parent) { show_file_dialog(invocation, parent, true); }},
-        {"message", [](Invocation& invocation, GtkWindow* parent) { show_message_dialog(invocation, parent); }},
+        {"open", [](Invocation& invocation, const DialogPlace& place) { show_file_dialog(invocation, place, false); }},
+        {"save", [](Invocation& invocation, const DialogPlace& place) { show_file_dialog(invocation, place, true); }},
+        {"message", [](Invocation& invocation, const DialogPlace& place) { show_message_dialog(invocation, place); }},
     };
     return extension;
 }

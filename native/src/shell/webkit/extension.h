@@ -7,13 +7,21 @@
 #include <vector>
 
 #include "shell/core/invocation.h"
+#include "shell/webkit/page_dialogs.h"
 
 typedef struct _GtkWindow GtkWindow;
 
 namespace lq::shell::webkit {
 
-// One command of an extension; `parent` is the window whose page invoked it.
-using ExtensionCommand = std::function<void(Invocation&, GtkWindow* parent)>;
+// Where a dialog that a command shows belongs: over `window`, the window whose page invoked the
+// command, and among `dialogs`, that page's open dialogs.
+struct DialogPlace {
+    GtkWindow* window;
+    PageDialogs& dialogs;
+};
+
+// One command of an extension.
+using ExtensionCommand = std::function<void(Invocation&, const DialogPlace&)>;
 
 // Its commands are invoked as "plugin:" + name + "|" + command; its start-up script runs in every
 // page of our origin after the manifest's scripts.

@@ -25,10 +25,11 @@ const char* described(WebKitWebProcessTerminationReason reason) {
 }  // namespace
 
 PageRecovery::PageRecovery(WebKitWebView* view, std::string page_uri, std::string display_name,
-                           std::function<void(std::string)> give_up)
+                           std::function<void()> page_ended, std::function<void(std::string)> give_up)
     : view_(view),
       page_uri_(std::move(page_uri)),
       display_name_(std::move(display_name)),
+      page_ended_(std::move(page_ended)),
       give_up_(std::move(give_up)),
       budget_(kEndsBeforeGivingUp, kWithin) {
     g_object_add_weak_pointer(G_OBJECT(view_), reinterpret_cast<gpointer*>(&view_));
@@ -36,17 +37,20 @@ PageRecovery::PageRecovery(WebKitWebView* view, std::string page_uri, std::strin
 }
 
 PageRecovery::~PageRecovery() {
+    if (reload_source_ != 0) g_source_remove(reload_source_);
     if (view_ == nullptr) return;
     g_signal_handlers_disconnect_by_data(view_, this);
     g_object_remove_weak_pointer(G_OBJECT(view_), reinterpret_cast<gpointer*>(&view_));
 }
 
-void PageRecovery::on_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
-                                 gpointer data) {
+void PageRecovery::on_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
     auto* self = static_cast<PageRecovery*>(data);
     if (self->given_up_) return;
+    if (self->page_ended_) self->page_ended_();
     if (self->budget_.allow_after_end(RestartBudget::Clock::now())) {
-        webkit_web_view_load_uri(view, self->page_uri_.c_str());
+        // Loaded once control is back in the main loop: a dialog that the ended page had open
+        // (the print dialog runs a loop of its own) has closed by then.
+        if (self->reload_source_ == 0) self->reload_source_ = g_idle_add(on_idle_reload, self);
         return;
     }
     self->given_up_ = true;
@@ -54,6 +58,13 @@ void PageRecovery::on_terminated(WebKitWebView* view, WebKitWebProcessTerminatio
                    " times within " + std::to_string(kWithin.count()) + " s (the last time it " +
                    described(reason) + ")");
     self->show_closing_message();
+}
+
+gboolean PageRecovery::on_idle_reload(gpointer data) {
+    auto* self = static_cast<PageRecovery*>(data);
+    self->reload_source_ = 0;
+    if (self->view_ != nullptr) webkit_web_view_load_uri(self->view_, self->page_uri_.c_str());
+    return G_SOURCE_REMOVE;
 }
 
 void PageRecovery::show_closing_message() {

@@ -1,10 +1,14 @@
-// The page's window.print(): the web view's own print dialog, modal to the page's window.
+// The page's window.print(): the web view's own print dialog, modal to the page's window, and
+// among the page's open dialogs while it is shown.
 #pragma once
 
 #include <webkit2/webkit2.h>
 
+#include "shell/webkit/page_dialogs.h"
+
 namespace lq::shell::webkit {
 
-void print_with_dialog(WebKitWebView* view);
+// `dialogs` must outlive `view`.
+void print_with_dialog(WebKitWebView* view, PageDialogs& dialogs);
 
 }  // namespace lq::shell::webkit
