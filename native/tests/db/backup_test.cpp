@@ -1,4 +1,5 @@
 // Backup export and import against real files and a real database file.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -7,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -157,6 +160,78 @@ TEST_F(Backup, ExportThroughALinkReplacesTheFileItPointsTo) {
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(read_file(real), kEmptyDocument);
     EXPECT_EQ(names_in(files.path()), (std::set<std::string>{"link.json", "real.json"}));
+}
+
+TEST_F(Backup, ExportThroughALinkWhoseFileIsMissingMakesThatFileAndKeepsTheLink) {
+    const fs::path links = files.path() / "links";
+    const fs::path made = files.path() / "made";
+    fs::create_directory(links);
+    fs::create_directory(made);
+    // The relative texts are read from the links' folder, which is not the working folder.
+    ASSERT_NE(fs::current_path(), links);
+    ASSERT_EQ(::symlink("../made/chain.json", (links / "chain-end.json").c_str()), 0);
+    struct Case {
+        const char* what;
+        fs::path link;
+        std::string text;
+        fs::path file;
+    };
+    const Case cases[] = {
+        {"absolute", links / "absolute.json", (made / "absolute.json").string(), made / "absolute.json"},
+        {"relative", links / "relative.json", "../made/relative.json", made / "relative.json"},
+        {"a bare name, in the link's own folder", links / "bare.json", "bare-file.json", links / "bare-file.json"},
+        {"a chain of links", links / "chain.json", (links / "chain-end.json").string(), made / "chain.json"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(::symlink(c.text.c_str(), c.link.c_str()), 0);
+        auto result = export_backup(db.connection(), c.link.string());
+        ASSERT_TRUE(result) << result.error();
+        EXPECT_EQ(read_file(c.file.string()), kEmptyDocument);
+        ASSERT_TRUE(fs::is_symlink(c.link));
+        EXPECT_EQ(fs::read_symlink(c.link).string(), c.text);
+    }
+    EXPECT_EQ(names_in(made), (std::set<std::string>{"absolute.json", "chain.json", "relative.json"}));
+    EXPECT_EQ(names_in(links), (std::set<std::string>{"absolute.json", "bare-file.json", "bare.json",
+                                                       "chain-end.json", "chain.json", "relative.json"}));
+}
+
+TEST_F(Backup, ExportThroughALinkThatLeadsNowhereAnswersWhatAPlainCreateWould) {
+    const fs::path links = files.path() / "links";
+    fs::create_directory(links);
+    struct Case {
+        const char* what;
+        std::string name;
+        std::string text;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"a loop of two links", "loop-a.json", "loop-b.json", "Too many levels of symbolic links (os error 40)"},
+        {"the other end of that loop", "loop-b.json", "loop-a.json",
+         "Too many levels of symbolic links (os error 40)"},
+        {"a link to itself", "self.json", "self.json", "Too many levels of symbolic links (os error 40)"},
+        {"a link into a missing folder", "into-missing.json", "missing/backup.json",
+         "No such file or directory (os error 2)"},
+        {"a link to a folder's name", "to-folder.json", "new-folder/", "Is a directory (os error 21)"},
+    };
+    for (const Case& c : cases) ASSERT_EQ(::symlink(c.text.c_str(), (links / c.name).c_str()), 0);
+    const std::set<std::string> names_before = names_in(links);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = (links / c.name).string();
+        auto result = export_backup(db.connection(), path);
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error(), c.error);
+        // What a plain create of the path answers (and it makes nothing either).
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        const int plain_error = errno;
+        ASSERT_LT(fd, 0);
+        EXPECT_EQ(result.error(), std::string(std::strerror(plain_error)) + " (os error " +
+                                      std::to_string(plain_error) + ")");
+        EXPECT_EQ(fs::read_symlink(path).string(), c.text);
+    }
+    EXPECT_EQ(names_in(links), names_before);
+    EXPECT_EQ(names_in(files.path()), std::set<std::string>{"links"});
 }
 
 TEST_F(Backup, ExportFileErrorsAreTheSystemsTextAlone) {

@@ -2,7 +2,9 @@
 // file in the same folder, which is moved over the old one only once it is complete and checked.
 // Until then the old file stays untouched; a replacement that is dropped removes its file, and
 // one that could not (its process was killed) has its file removed by the next replacement of
-// the same target. Only a regular file (or a link to one) is ever replaced.
+// the same target. Only a regular file (or a link to one) is ever replaced. Everything is done
+// through a descriptor of the target's folder, so that a target whose path opens is never refused
+// because the new file's path beside it would be too long.
 #pragma once
 
 #include <string>
@@ -10,18 +12,19 @@
 
 #include "common/expected.h"
 #include "common/files/unique_fd.h"
+#include "common/files/write_target.h"
+#include "common/text/text_buffer.h"
 
 namespace lq::files {
 
 class FileReplacement {
 public:
-    // Prepares to replace (or create) `path`, first removing the new files that interrupted
-    // replacements of the same target left beside it (never one that a running replacement holds
-    // locked). Fails, before anything is written, with "not a regular file (named pipe)" (or
-    // socket, character device, block device) when `path` names such a thing, with the OS error
-    // text that writing the path directly would give where that can be known in advance (a
-    // missing folder, a path that is a folder, a file that may not be written), or with the error
-    // of creating the new file.
+    // Prepares to replace (or create) `target`, first removing the new files that interrupted
+    // replacements of the same target left beside it (never one that a running replacement
+    // holds locked), then making its own new file. Fails with the OS error text of making the
+    // new file.
+    static Expected<FileReplacement, std::string> begin(WriteTarget target);
+    // The same for the file that writing `path` would reach (see find_write_target()).
     static Expected<FileReplacement, std::string> begin(const std::string& path);
 
     FileReplacement(FileReplacement&& other) noexcept;
@@ -33,26 +36,26 @@ public:
     // Writes all of `content` to the new file, flushes it to the disk and closes it.
     Expected<void, std::string> write_and_sync(std::string_view content);
 
-    // Where the new file is until commit(), for reading it back.
-    const std::string& pending_path() const { return pending_path_; }
+    // Reads the new file back into `content`, until commit().
+    Expected<void, std::string> read_back(text::TextBuffer& content) const;
 
-    // Moves the new file over the path and flushes the folder.
+    // The new file's name in the target's folder until commit().
+    const std::string& pending_name() const { return pending_name_; }
+
+    // Moves the new file over the target and flushes the folder.
     Expected<void, std::string> commit();
 
 private:
-    FileReplacement(UniqueFd fd, UniqueFd lock, std::string pending_path, std::string target_path,
-                    std::string folder)
-        : fd_(std::move(fd)),
+    FileReplacement(WriteTarget target, UniqueFd fd, UniqueFd lock, std::string pending_name)
+        : target_(std::move(target)),
+          fd_(std::move(fd)),
           lock_(std::move(lock)),
-          pending_path_(std::move(pending_path)),
-          target_path_(std::move(target_path)),
-          folder_(std::move(folder)) {}
+          pending_name_(std::move(pending_name)) {}
 
-    UniqueFd fd_;
+    WriteTarget target_;
+    UniqueFd fd_;    // the new file, open for writing until write_and_sync()
     UniqueFd lock_;  // holds the new file's lock until it is moved into place or removed
-    std::string pending_path_;  // empty once moved into place or handed to another object
-    std::string target_path_;
-    std::string folder_;
+    std::string pending_name_;  // empty once moved into place or handed to another object
 };
 
 }  // namespace lq::files

@@ -69,7 +69,7 @@ Expected<std::string, std::string> export_steps(Connection& connection, const st
     if (!file) return unexpected(std::move(file).error());
     if (auto done = file->write_and_sync(text.view()); !done) return unexpected(std::move(done).error());
 
-    if (auto read_back = files::read_utf8_file(file->pending_path(), text); !read_back) {
+    if (auto read_back = file->read_back(text); !read_back) {
         return unexpected("Failed to read backup file for verification: " + read_back.error());
     }
     auto document = scan_backup(text.view());
