@@ -256,12 +256,14 @@ TEST_F(Backup, ExportFileErrorsAreTheSystemsTextAlone) {
     EXPECT_TRUE(fs::is_empty(files.path() / "folder"));
 }
 
-TEST_F(Backup, ExportIntoAFolderThatMayNotBeWrittenKeepsTheOldFile) {
+TEST_F(Backup, ExportIntoAFolderThatMayNotBeWrittenKeepsAnOldFileThatMayNotBeWritten) {
     if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
     const fs::path folder = files.path() / "locked";
     fs::create_directory(folder);
     const std::string path = (folder / "backup.json").string();
     write_file(path, "the good backup");
+    // (An old file that may be written is written in place there.)
+    ::chmod(path.c_str(), 0444);
     ::chmod(folder.c_str(), 0555);
     auto result = export_backup(db.connection(), path);
     ::chmod(folder.c_str(), 0755);

@@ -92,6 +92,17 @@ Unexpected<std::string> os_failure(int error_number) {
     return unexpected(os_error_text(error_number));
 }
 
+// A folder's refusal of a new file, or of moving one over another's, for want of permission:
+// the one case in which the target is written in place.
+bool is_permission_refusal(int error_number) { return error_number == EACCES || error_number == EPERM; }
+
+// Flushes `file` to the disk and closes it.
+Expected<void, std::string> sync_and_close(UniqueFd& file) {
+    if (::fsync(file.get()) != 0) return os_failure(errno);
+    if (const int error_number = file.close_now()) return os_failure(error_number);
+    return {};
+}
+
 }  // namespace
 
 Expected<FileReplacement, std::string> FileReplacement::begin(const std::string& path) {
@@ -112,6 +123,7 @@ Expected<FileReplacement, std::string> FileReplacement::begin(WriteTarget target
                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
         if (!fd.valid()) {
             if (errno == EEXIST || errno == EINTR) continue;
+            if (is_permission_refusal(errno) && target.exists) return FileReplacement(std::move(target));
             return os_failure(errno);
         }
         if (!lock_new_file(fd.get(), folder, candidate)) continue;
@@ -137,7 +149,8 @@ FileReplacement::FileReplacement(FileReplacement&& other) noexcept
     : target_(std::move(other.target_)),
       fd_(std::move(other.fd_)),
       lock_(std::move(other.lock_)),
-      pending_name_(std::exchange(other.pending_name_, std::string())) {}
+      pending_name_(std::exchange(other.pending_name_, std::string())),
+      in_place_(other.in_place_) {}
 
 FileReplacement::~FileReplacement() {
     fd_.close_now();
@@ -146,27 +159,59 @@ FileReplacement::~FileReplacement() {
 }
 
 Expected<void, std::string> FileReplacement::write_and_sync(std::string_view content) {
-    if (!fd_.valid()) return os_failure(EBADF);
-    if (const int error_number = write_all(fd_.get(), content)) return os_failure(error_number);
-    if (::fsync(fd_.get()) != 0) return os_failure(errno);
-    if (const int error_number = fd_.close_now()) return os_failure(error_number);
-    return {};
+    UniqueFd& file = in_place_ ? target_.existing : fd_;
+    if (!file.valid()) return os_failure(EBADF);
+    if (in_place_ && ::ftruncate(file.get(), 0) != 0) return os_failure(errno);
+    if (const int error_number = write_all(file.get(), content)) return os_failure(error_number);
+    return sync_and_close(file);
 }
 
 Expected<void, std::string> FileReplacement::read_back(text::TextBuffer& content) const {
-    if (pending_name_.empty()) {
+    const std::string& name = in_place_ ? target_.name : pending_name_;
+    if (name.empty()) {
         content.clear();
         return os_failure(ENOENT);
     }
-    return read_utf8_file_at(target_.folder.get(), pending_name_, content);
+    return read_utf8_file_at(target_.folder.get(), name, content);
 }
 
-Expected<void, std::string> FileReplacement::commit() {
+Expected<void, std::string> FileReplacement::copy_into_target() {
+    UniqueFd from(::openat(target_.folder.get(), pending_name_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!from.valid()) return os_failure(errno);
+    UniqueFd& to = target_.existing;
+    if (!to.valid()) return os_failure(EBADF);
+    if (::ftruncate(to.get(), 0) != 0) return os_failure(errno);
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(from.get(), buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return os_failure(errno);
+        }
+        if (got == 0) break;
+        if (const int error_number = write_all(to.get(), std::string_view(buffer, static_cast<std::size_t>(got)))) {
+            return os_failure(error_number);
+        }
+    }
+    return sync_and_close(to);
+}
+
+Expected<Placement, std::string> FileReplacement::commit() {
+    if (in_place_) return Placement::written_in_place;
     if (pending_name_.empty()) return os_failure(ENOENT);
     if (const int error_number = fd_.close_now()) return os_failure(error_number);
     const int folder = target_.folder.get();
     if (::renameat(folder, pending_name_.c_str(), folder, target_.name.c_str()) != 0) {
-        return os_failure(errno);
+        const int error_number = errno;
+        if (!is_permission_refusal(error_number) || !target_.exists) return os_failure(error_number);
+        // Another user's file in a folder with the sticky bit: only its owner may replace it,
+        // but it may be written. The new file is removed once its content is in the target.
+        if (auto copied = copy_into_target(); !copied) return unexpected(std::move(copied).error());
+        ::unlinkat(folder, pending_name_.c_str(), 0);
+        pending_name_.clear();
+        lock_.close_now();
+        in_place_ = true;
+        return Placement::copied_in_place;
     }
     pending_name_.clear();
     lock_.close_now();
@@ -175,7 +220,7 @@ Expected<void, std::string> FileReplacement::commit() {
     // which is complete, so this step reports nothing.
     UniqueFd flushed(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (flushed.valid()) ::fsync(flushed.get());
-    return {};
+    return Placement::moved;
 }
 
 }  // namespace lq::files

@@ -53,8 +53,7 @@ Expected<std::string, std::string> read_link(int folder, const std::string& name
     return text;
 }
 
-// Opens the regular file that `target` names for writing, to learn that it may be written, and
-// writes nothing.
+// Opens the regular file that `target` names for writing, without writing to it.
 Expected<void, std::string> open_existing(WriteTarget& target, mode_t named_mode) {
     // Anything but a regular file (a device, a named pipe, a socket, a folder) is refused
     // without being opened: opening a device or a pipe can have effects of its own.
@@ -71,7 +70,10 @@ Expected<void, std::string> open_existing(WriteTarget& target, mode_t named_mode
     if (auto regular = refuse_unless_regular(opened.st_mode); !regular) {
         return unexpected(std::move(regular).error());
     }
+    const int flags = ::fcntl(file.get(), F_GETFL);
+    if (flags == -1 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) == -1) return os_failure(errno);
     target.exists = true;
+    target.existing = std::move(file);
     target.existing_mode = opened.st_mode & 07777;
     return {};
 }

@@ -20,8 +20,9 @@ struct WriteTarget {
     UniqueFd folder;
     // The file's name in that folder: never a link, never empty, no slash.
     std::string name;
-    // Whether the file exists; when it does, it is a regular file that may be written.
+    // Whether the file exists; when it does, it is a regular file, and:
     bool exists = false;
+    UniqueFd existing;       // opened for writing (blocking), nothing written, at offset 0
     mode_t existing_mode = 0;  // its permission bits
 };
 
