@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "db/migrations/migrations.h"
 #include "db/queries/attempts.h"
 #include "db/queries/backup.h"
 #include "db/queries/settings.h"
@@ -232,6 +233,61 @@ TEST_F(Backup, ExportThroughALinkThatLeadsNowhereAnswersWhatAPlainCreateWould) {
     }
     EXPECT_EQ(names_in(links), names_before);
     EXPECT_EQ(names_in(files.path()), std::set<std::string>{"links"});
+}
+
+TEST_F(Backup, ExportOntoTheDatabaseFileItselfIsRefusedAndTheDatabaseGoesOnWorking) {
+    fill(db);
+    const fs::path db_folder = fs::path(db.path()).parent_path();
+    const std::string link = files.file("link.json");
+    const std::string link_to_link = files.file("link-to-link.json");
+    const std::string hard_link = files.file("hard-link.json");
+    ASSERT_EQ(::symlink(db.path().c_str(), link.c_str()), 0);
+    ASSERT_EQ(::symlink("link.json", link_to_link.c_str()), 0);
+    ASSERT_EQ(::link(db.path().c_str(), hard_link.c_str()), 0);
+    const std::pair<const char*, std::string> names[] = {
+        {"its own path", db.path()},
+        {"another path to it", (db_folder / "." / ".." / db_folder.filename() / "larkhollow.db").string()},
+        {"a link to it", link},
+        {"a link to that link", link_to_link},
+        {"a hard link to it", hard_link},
+    };
+    const std::set<std::string> db_folder_names = names_in(db_folder);
+    const std::set<std::string> file_names = names_in(files.path());
+    int written = 0;
+    for (const auto& [what, path] : names) {
+        SCOPED_TRACE(what);
+        const std::string bytes = read_file(db.path());
+        auto result = export_backup(db.connection(), path);
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error(),
+                  "this file is the program's own database; choose another file for the backup");
+        EXPECT_EQ(read_file(db.path()), bytes);
+        EXPECT_EQ(names_in(db_folder), db_folder_names);
+        EXPECT_EQ(names_in(files.path()), file_names);
+        // The connection goes on writing.
+        ASSERT_TRUE(insert_attempt(db.connection(), "s2", "c2", true));
+        ++written;
+    }
+    EXPECT_TRUE(fs::is_symlink(link));
+
+    // A copy of the database is another file, and is replaced like any other.
+    const std::string copy = files.file("copy.db");
+    fs::copy_file(db.path(), copy);
+    auto copied = export_backup(db.connection(), copy);
+    ASSERT_TRUE(copied) << copied.error();
+    EXPECT_THAT(read_file(copy), StartsWith("{\n  \"students\": ["));
+
+    // The file opens and migrates as at the next start, with every row written.
+    auto reopened = Connection::open(db.path());
+    ASSERT_TRUE(reopened) << reopened.error().message;
+    auto migrated = run_migrations(*reopened);
+    ASSERT_TRUE(migrated) << migrated.error().message;
+    sqlite3_stmt* statement = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(reopened->handle(), "SELECT count(*) FROM attempts", -1, &statement, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(statement, 0), 3 + written);
+    sqlite3_finalize(statement);
 }
 
 TEST_F(Backup, ExportFileErrorsAreTheSystemsTextAlone) {

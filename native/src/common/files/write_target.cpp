@@ -75,6 +75,7 @@ Expected<void, std::string> open_existing(WriteTarget& target, mode_t named_mode
     target.exists = true;
     target.existing = std::move(file);
     target.existing_mode = opened.st_mode & 07777;
+    target.identity = identity_of(opened);
     return {};
 }
 

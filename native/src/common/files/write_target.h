@@ -10,6 +10,7 @@
 #include <string>
 
 #include "common/expected.h"
+#include "common/files/file_identity.h"
 #include "common/files/unique_fd.h"
 
 namespace lq::files {
@@ -24,6 +25,9 @@ struct WriteTarget {
     bool exists = false;
     UniqueFd existing;       // opened for writing (blocking), nothing written, at offset 0
     mode_t existing_mode = 0;  // its permission bits
+    FileIdentity identity;   // which file it is
+
+    bool is(const FileIdentity& file) const { return exists && identity == file; }
 };
 
 // Follows `path` to the file that creating or overwriting it would write: through a link to an

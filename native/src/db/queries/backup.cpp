@@ -11,11 +11,13 @@
 
 #include "common/files/file_replacement.h"
 #include "common/files/text_file.h"
+#include "common/files/write_target.h"
 #include "common/text/text_buffer.h"
 #include "db/backup/backup_reader.h"
 #include "db/backup/backup_scan.h"
 #include "db/backup/backup_tables.h"
 #include "db/backup/backup_text.h"
+#include "db/database_file.h"
 #include "db/lock_refusal_watch.h"
 #include "db/transaction.h"
 
@@ -56,6 +58,11 @@ RowCounts counts_of(const BackupScan& scan) {
     return {scan.students, scan.subjects, scan.cards, scan.attempts};
 }
 
+// The answer to an export whose target is the database file itself (by whatever name), which
+// the export would destroy.
+constexpr const char* kOwnDatabase =
+    "this file is the program's own database; choose another file for the backup";
+
 // Reads the file back into `text` and checks that it holds as many rows of each table as were
 // written; the success text, or the failure's.
 Expected<std::string, std::string> verified(const files::FileReplacement& file, text::TextBuffer& text,
@@ -85,9 +92,15 @@ Expected<std::string, std::string> export_steps(Connection& connection, const st
     if (!rows) return unexpected(std::move(rows).error().message);
     const RowCounts written{rows->students, rows->subjects, rows->cards, rows->attempts};
 
+    auto target = files::find_write_target(path);
+    if (!target) return unexpected(std::move(target).error());
+    if (const auto database = main_database_file(connection); database && target->is(*database)) {
+        return unexpected(std::string(kOwnDatabase));
+    }
+
     // The old file at `path` stays untouched until the new one is complete and verified, except
     // where its folder takes no new file: there it is written in place, as a plain write would.
-    auto file = files::FileReplacement::begin(path);
+    auto file = files::FileReplacement::begin(std::move(*target));
     if (!file) return unexpected(std::move(file).error());
     if (auto done = file->write_and_sync(text.view()); !done) return unexpected(std::move(done).error());
 
