@@ -1,4 +1,5 @@
 // Backup export and import against real files and a real database file.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -7,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "db/migrations/migrations.h"
 #include "db/queries/attempts.h"
 #include "db/queries/backup.h"
 #include "db/queries/settings.h"
@@ -159,6 +163,133 @@ TEST_F(Backup, ExportThroughALinkReplacesTheFileItPointsTo) {
     EXPECT_EQ(names_in(files.path()), (std::set<std::string>{"link.json", "real.json"}));
 }
 
+TEST_F(Backup, ExportThroughALinkWhoseFileIsMissingMakesThatFileAndKeepsTheLink) {
+    const fs::path links = files.path() / "links";
+    const fs::path made = files.path() / "made";
+    fs::create_directory(links);
+    fs::create_directory(made);
+    // The relative texts are read from the links' folder, which is not the working folder.
+    ASSERT_NE(fs::current_path(), links);
+    ASSERT_EQ(::symlink("../made/chain.json", (links / "chain-end.json").c_str()), 0);
+    struct Case {
+        const char* what;
+        fs::path link;
+        std::string text;
+        fs::path file;
+    };
+    const Case cases[] = {
+        {"absolute", links / "absolute.json", (made / "absolute.json").string(), made / "absolute.json"},
+        {"relative", links / "relative.json", "../made/relative.json", made / "relative.json"},
+        {"a bare name, in the link's own folder", links / "bare.json", "bare-file.json", links / "bare-file.json"},
+        {"a chain of links", links / "chain.json", (links / "chain-end.json").string(), made / "chain.json"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(::symlink(c.text.c_str(), c.link.c_str()), 0);
+        auto result = export_backup(db.connection(), c.link.string());
+        ASSERT_TRUE(result) << result.error();
+        EXPECT_EQ(read_file(c.file.string()), kEmptyDocument);
+        ASSERT_TRUE(fs::is_symlink(c.link));
+        EXPECT_EQ(fs::read_symlink(c.link).string(), c.text);
+    }
+    EXPECT_EQ(names_in(made), (std::set<std::string>{"absolute.json", "chain.json", "relative.json"}));
+    EXPECT_EQ(names_in(links), (std::set<std::string>{"absolute.json", "bare-file.json", "bare.json",
+                                                       "chain-end.json", "chain.json", "relative.json"}));
+}
+
+TEST_F(Backup, ExportThroughALinkThatLeadsNowhereAnswersWhatAPlainCreateWould) {
+    const fs::path links = files.path() / "links";
+    fs::create_directory(links);
+    struct Case {
+        const char* what;
+        std::string name;
+        std::string text;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"a loop of two links", "loop-a.json", "loop-b.json", "Too many levels of symbolic links (os error 40)"},
+        {"the other end of that loop", "loop-b.json", "loop-a.json",
+         "Too many levels of symbolic links (os error 40)"},
+        {"a link to itself", "self.json", "self.json", "Too many levels of symbolic links (os error 40)"},
+        {"a link into a missing folder", "into-missing.json", "missing/backup.json",
+         "No such file or directory (os error 2)"},
+        {"a link to a folder's name", "to-folder.json", "new-folder/", "Is a directory (os error 21)"},
+    };
+    for (const Case& c : cases) ASSERT_EQ(::symlink(c.text.c_str(), (links / c.name).c_str()), 0);
+    const std::set<std::string> names_before = names_in(links);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = (links / c.name).string();
+        auto result = export_backup(db.connection(), path);
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error(), c.error);
+        // What a plain create of the path answers (and it makes nothing either).
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        const int plain_error = errno;
+        ASSERT_LT(fd, 0);
+        EXPECT_EQ(result.error(), std::string(std::strerror(plain_error)) + " (os error " +
+                                      std::to_string(plain_error) + ")");
+        EXPECT_EQ(fs::read_symlink(path).string(), c.text);
+    }
+    EXPECT_EQ(names_in(links), names_before);
+    EXPECT_EQ(names_in(files.path()), std::set<std::string>{"links"});
+}
+
+TEST_F(Backup, ExportOntoTheDatabaseFileItselfIsRefusedAndTheDatabaseGoesOnWorking) {
+    fill(db);
+    const fs::path db_folder = fs::path(db.path()).parent_path();
+    const std::string link = files.file("link.json");
+    const std::string link_to_link = files.file("link-to-link.json");
+    const std::string hard_link = files.file("hard-link.json");
+    ASSERT_EQ(::symlink(db.path().c_str(), link.c_str()), 0);
+    ASSERT_EQ(::symlink("link.json", link_to_link.c_str()), 0);
+    ASSERT_EQ(::link(db.path().c_str(), hard_link.c_str()), 0);
+    const std::pair<const char*, std::string> names[] = {
+        {"its own path", db.path()},
+        {"another path to it", (db_folder / "." / ".." / db_folder.filename() / "larkhollow.db").string()},
+        {"a link to it", link},
+        {"a link to that link", link_to_link},
+        {"a hard link to it", hard_link},
+    };
+    const std::set<std::string> db_folder_names = names_in(db_folder);
+    const std::set<std::string> file_names = names_in(files.path());
+    int written = 0;
+    for (const auto& [what, path] : names) {
+        SCOPED_TRACE(what);
+        const std::string bytes = read_file(db.path());
+        auto result = export_backup(db.connection(), path);
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error(),
+                  "this file is the program's own database; choose another file for the backup");
+        EXPECT_EQ(read_file(db.path()), bytes);
+        EXPECT_EQ(names_in(db_folder), db_folder_names);
+        EXPECT_EQ(names_in(files.path()), file_names);
+        // The connection goes on writing.
+        ASSERT_TRUE(insert_attempt(db.connection(), "s2", "c2", true));
+        ++written;
+    }
+    EXPECT_TRUE(fs::is_symlink(link));
+
+    // A copy of the database is another file, and is replaced like any other.
+    const std::string copy = files.file("copy.db");
+    fs::copy_file(db.path(), copy);
+    auto copied = export_backup(db.connection(), copy);
+    ASSERT_TRUE(copied) << copied.error();
+    EXPECT_THAT(read_file(copy), StartsWith("{\n  \"students\": ["));
+
+    // The file opens and migrates as at the next start, with every row written.
+    auto reopened = Connection::open(db.path());
+    ASSERT_TRUE(reopened) << reopened.error().message;
+    auto migrated = run_migrations(*reopened);
+    ASSERT_TRUE(migrated) << migrated.error().message;
+    sqlite3_stmt* statement = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(reopened->handle(), "SELECT count(*) FROM attempts", -1, &statement, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(statement, 0), 3 + written);
+    sqlite3_finalize(statement);
+}
+
 TEST_F(Backup, ExportFileErrorsAreTheSystemsTextAlone) {
     fs::create_directory(files.path() / "folder");
     struct Case {
@@ -181,12 +312,14 @@ TEST_F(Backup, ExportFileErrorsAreTheSystemsTextAlone) {
     EXPECT_TRUE(fs::is_empty(files.path() / "folder"));
 }
 
-TEST_F(Backup, ExportIntoAFolderThatMayNotBeWrittenKeepsTheOldFile) {
+TEST_F(Backup, ExportIntoAFolderThatMayNotBeWrittenKeepsAnOldFileThatMayNotBeWritten) {
     if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
     const fs::path folder = files.path() / "locked";
     fs::create_directory(folder);
     const std::string path = (folder / "backup.json").string();
     write_file(path, "the good backup");
+    // (An old file that may be written is written in place there.)
+    ::chmod(path.c_str(), 0444);
     ::chmod(folder.c_str(), 0555);
     auto result = export_backup(db.connection(), path);
     ::chmod(folder.c_str(), 0755);

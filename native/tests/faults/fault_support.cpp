@@ -1,5 +1,6 @@
 #include "faults/fault_support.h"
 
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -185,6 +186,12 @@ ChildOutcome run_in_child(const std::function<std::string()>& work, std::chrono:
     waitpid(child, &outcome.status, 0);
     outcome.ended = !open;
     return outcome;
+}
+
+bool become(int uid) {
+    if (uid < 0) return true;
+    return setgroups(0, nullptr) == 0 && setgid(static_cast<gid_t>(uid)) == 0 &&
+           setuid(static_cast<uid_t>(uid)) == 0;
 }
 
 std::string reply_text(const Reply& reply) {

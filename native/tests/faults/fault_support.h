@@ -79,6 +79,13 @@ struct ChildOutcome {
 ChildOutcome run_in_child(const std::function<std::string()>& work,
                           std::chrono::seconds deadline = std::chrono::seconds(60));
 
+// The user nobody, whom the permission tests become: root passes every permission check.
+inline constexpr int kNobody = 65534;
+
+// Runs as user `uid` (and group `uid`) from here on, with no supplementary groups; nothing
+// changes when `uid` is -1. False when that is refused. For a child process only.
+bool become(int uid);
+
 // A reply as one text: "ok:" or "err:" followed by the value (strings without their quotes).
 std::string reply_text(const Reply& reply);
 

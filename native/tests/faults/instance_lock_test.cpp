@@ -5,7 +5,6 @@
 // (a folder, a dangling link, another user's file, a read-only data folder) still leaves one
 // holder at a time; where nothing at all can be locked, the taker is told so.
 #include <fcntl.h>
-#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -29,13 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using shell::InstanceLock;
-
-// Runs as user `uid` from here on (when it is not -1), with no supplementary groups.
-bool become(int uid) {
-    if (uid < 0) return true;
-    return setgroups(0, nullptr) == 0 && setgid(static_cast<gid_t>(uid)) == 0 &&
-           setuid(static_cast<uid_t>(uid)) == 0;
-}
 
 // A child process that takes the folder's lock (as user `uid`, when it is not -1), writes
 // `note` (unless it is empty), optionally starts a helper process of its own (`sleep`, which
@@ -252,7 +244,6 @@ std::string kind_of(const fs::path& path) {
 }
 
 TEST(InstanceLockBetweenProcesses, UnusableLockFileOrReadOnlyFolderStillLeavesOneHolderAtATime) {
-    constexpr int kNobody = 65534;
     const bool root = geteuid() == 0;
     struct Case {
         const char* what;
@@ -319,7 +310,7 @@ TEST(InstanceLockBetweenProcesses, FolderWhereNothingCanBeLockedIsRefusedAsSuch)
     // Its files may be opened by name (the database would open), but the folder can be neither
     // read (to lock it) nor written (to make a lock file).
     ASSERT_EQ(chmod(data.c_str(), 0111), 0);
-    const std::string outcome = try_to_take(data, 65534);
+    const std::string outcome = try_to_take(data, kNobody);
     EXPECT_EQ(outcome, "impossible: neither the folder " + data.string() + " (Permission denied) nor " +
                            (data / "instance.lock").string() + " (Permission denied) can be locked");
     chmod(data.c_str(), 0755);

@@ -155,7 +155,7 @@ public:
             close(go_on[1]);
             auto file = files::FileReplacement::begin(target.string());
             if (!file || !file->write_and_sync("the other export's backup")) _exit(3);
-            const std::string line = fs::path(file->pending_path()).filename().string() + "\n";
+            const std::string line = file->pending_name() + "\n";
             if (write(started[1], line.data(), line.size()) != static_cast<ssize_t>(line.size())) _exit(4);
             char byte = 0;
             if (read(go_on[0], &byte, 1) != 1) _exit(5);

@@ -46,6 +46,18 @@ TEST_F(BackupCommands, FailuresAreTheStoresTextsAlone) {
     EXPECT_EQ(ok("get_students", "{}"), R"([{"id":")" + ann + R"(","name":"Ann"}])");
 }
 
+TEST_F(BackupCommands, ExportOntoTheOpenDatabaseIsRefusedAndTheProgramGoesOn) {
+    const std::string ann = add_student("Ann");
+    EXPECT_EQ(err("export_data", path_args(db_path())),
+              "this file is the program's own database; choose another file for the backup");
+    const std::string bo = add_student("Bo");
+    // As at the next start: the file opens and migrates, with both students.
+    auto reopened = CommandClient::open(db_path());
+    ASSERT_TRUE(reopened) << reopened.error().text();
+    EXPECT_EQ(reopened.value()->call("get_students", Json::object()).text,
+              R"([{"id":")" + ann + R"(","name":"Ann"},{"id":")" + bo + R"(","name":"Bo"}])");
+}
+
 TEST_F(BackupCommands, AMissingPathIsRefusedAndWritesNothing) {
     EXPECT_EQ(err("export_data", "{}"),
               "invalid args `filePath` for command `export_data`: command export_data missing "

@@ -15,19 +15,24 @@
 namespace lq::files {
 
 Expected<void, std::string> read_utf8_file(const std::string& path, text::TextBuffer& content) {
+    return read_utf8_file_at(AT_FDCWD, path, content);
+}
+
+Expected<void, std::string> read_utf8_file_at(int folder, const std::string& path,
+                                              text::TextBuffer& content) {
     content.clear();
     if (path.find('\0') != std::string::npos) return unexpected(os_error_text(EINVAL));
     // Only a regular file is read. Opening anything else can wait without end (a named pipe
     // with nobody writing to it) or have effects of its own (a device), and reading it may
     // never end.
     struct stat named {};
-    if (::stat(path.c_str(), &named) != 0) return unexpected(os_error_text(errno));
+    if (::fstatat(folder, path.c_str(), &named, 0) != 0) return unexpected(os_error_text(errno));
     if (auto regular = refuse_unless_regular(named.st_mode); !regular) {
         return unexpected(std::move(regular).error());
     }
     // O_NONBLOCK: should the path have been swapped for a named pipe since, the open still
     // returns at once, and the check below refuses it.
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    UniqueFd fd(::openat(folder, path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!fd.valid()) return unexpected(os_error_text(errno));
     struct stat opened {};
     if (::fstat(fd.get(), &opened) != 0) return unexpected(os_error_text(errno));

@@ -15,4 +15,10 @@ namespace lq::files {
 // the content is not strict UTF-8.
 Expected<void, std::string> read_utf8_file(const std::string& path, text::TextBuffer& content);
 
+// The same for `path` taken relative to the open folder `folder` (or, like openat(), as it is
+// when it is absolute or `folder` is AT_FDCWD): a file whose full path would be too long to
+// name can still be read this way.
+Expected<void, std::string> read_utf8_file_at(int folder, const std::string& path,
+                                              text::TextBuffer& content);
+
 }  // namespace lq::files

@@ -27,6 +27,9 @@ public:
     int get() const { return fd_; }
     bool valid() const { return fd_ >= 0; }
 
+    // Gives the descriptor up without closing it, to whatever now owns it (a DIR stream).
+    int release() { return std::exchange(fd_, -1); }
+
     // Closes now; returns the errno of a failing close(), or 0.
     int close_now() {
         if (fd_ < 0) return 0;

@@ -11,11 +11,13 @@
 
 #include "common/files/file_replacement.h"
 #include "common/files/text_file.h"
+#include "common/files/write_target.h"
 #include "common/text/text_buffer.h"
 #include "db/backup/backup_reader.h"
 #include "db/backup/backup_scan.h"
 #include "db/backup/backup_tables.h"
 #include "db/backup/backup_text.h"
+#include "db/database_file.h"
 #include "db/lock_refusal_watch.h"
 #include "db/transaction.h"
 
@@ -56,20 +58,16 @@ RowCounts counts_of(const BackupScan& scan) {
     return {scan.students, scan.subjects, scan.cards, scan.attempts};
 }
 
-Expected<std::string, std::string> export_steps(Connection& connection, const std::string& path) {
-    // The text is written straight from the rows into one buffer, which later takes the file's
-    // read-back too: the document is never held twice.
-    text::TextBuffer text;
-    auto rows = write_backup_text(connection, text);
-    if (!rows) return unexpected(std::move(rows).error().message);
-    const RowCounts written{rows->students, rows->subjects, rows->cards, rows->attempts};
+// The answer to an export whose target is the database file itself (by whatever name), which
+// the export would destroy.
+constexpr const char* kOwnDatabase =
+    "this file is the program's own database; choose another file for the backup";
 
-    // The old file at `path` stays untouched until the new one is complete and verified.
-    auto file = files::FileReplacement::begin(path);
-    if (!file) return unexpected(std::move(file).error());
-    if (auto done = file->write_and_sync(text.view()); !done) return unexpected(std::move(done).error());
-
-    if (auto read_back = files::read_utf8_file(file->pending_path(), text); !read_back) {
+// Reads the file back into `text` and checks that it holds as many rows of each table as were
+// written; the success text, or the failure's.
+Expected<std::string, std::string> verified(const files::FileReplacement& file, text::TextBuffer& text,
+                                            const RowCounts& written) {
+    if (auto read_back = file.read_back(text); !read_back) {
         return unexpected("Failed to read backup file for verification: " + read_back.error());
     }
     auto document = scan_backup(text.view());
@@ -83,11 +81,39 @@ Expected<std::string, std::string> export_steps(Connection& connection, const st
             "Backup verification failed. File counts do not match database. Backup may be "
             "corrupted."));
     }
+    return with_counts("Backup verified! Safe to restore. Includes ", found);
+}
 
-    // Made before the file is moved into place, so that nothing is left to fail after it.
-    std::string verified = with_counts("Backup verified! Safe to restore. Includes ", found);
-    if (auto done = file->commit(); !done) return unexpected(std::move(done).error());
-    return verified;
+Expected<std::string, std::string> export_steps(Connection& connection, const std::string& path) {
+    // The text is written straight from the rows into one buffer, which later takes the file's
+    // read-back too: the document is never held twice.
+    text::TextBuffer text;
+    auto rows = write_backup_text(connection, text);
+    if (!rows) return unexpected(std::move(rows).error().message);
+    const RowCounts written{rows->students, rows->subjects, rows->cards, rows->attempts};
+
+    auto target = files::find_write_target(path);
+    if (!target) return unexpected(std::move(target).error());
+    if (const auto database = main_database_file(connection); database && target->is(*database)) {
+        return unexpected(std::string(kOwnDatabase));
+    }
+
+    // The old file at `path` stays untouched until the new one is complete and verified, except
+    // where its folder takes no new file: there it is written in place, as a plain write would.
+    auto file = files::FileReplacement::begin(std::move(*target));
+    if (!file) return unexpected(std::move(file).error());
+    if (auto done = file->write_and_sync(text.view()); !done) return unexpected(std::move(done).error());
+
+    // The answer is made before the file is moved into place, so that nothing is left to fail
+    // after it.
+    auto answer = verified(*file, text, written);
+    if (!answer) return answer;
+    auto placed = file->commit();
+    if (!placed) return unexpected(std::move(placed).error());
+    // The folder let the checked file in but not over the old one (another user's file under
+    // the sticky bit): its content was copied into the old file, which is checked in its turn.
+    if (*placed == files::Placement::copied_in_place) return verified(*file, text, written);
+    return answer;
 }
 
 // Replaces the four tables with the rows of `text`, a document that scan_backup has accepted
