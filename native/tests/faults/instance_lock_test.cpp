@@ -204,7 +204,6 @@ TEST(InstanceLockNote, ReplacedByAShorterOneIsExactlyTheNewOne) {
 // earlier run, or is not a note at all), so a start never waits on it.
 TEST(InstanceLockNote, NoneInALockFileThatCannotBeWritten) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root, to read as a user the file is closed to";
-    constexpr int kNobody = 65534;
     TempFolder scratch;
     ASSERT_EQ(chmod(scratch.path().c_str(), 0711), 0);
     const fs::path data = scratch.path() / "data";
