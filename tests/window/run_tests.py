@@ -287,6 +287,24 @@ def sub_command_round_trip(ctx, driver, home):
           f"a missing argument: {refused}")
 
 
+def sub_export_over_the_programs_own_database_is_refused(ctx, driver, home):
+    link = os.path.join(home.path, "backup.json")
+    os.symlink(home.database, link)
+    before = open(home.database, "rb").read()
+    for path in [home.database, link]:
+        equal(driver.invoke("export_data", {"filePath": path}),
+              {"err": "this file is the program's own database; choose another file for the backup"},
+              f"export over {path}")
+    check(open(home.database, "rb").read() == before, "the database changed")
+    check(os.path.islink(link), "the link to the database is gone")
+    # The program goes on writing to its database.
+    added = driver.invoke("add_student", {"name": "Grace"})
+    check("ok" in added, f"add_student after the refused export: {added}")
+    grace = [s["id"] for s in driver.invoke("get_students")["ok"] if s["name"] == "Grace"]
+    check(len(grace) == 1, "the student added after the refused export is not there")
+    check("ok" in driver.invoke("delete_student", {"id": grace[0]}), "delete_student after the refused export")
+
+
 def sub_unknown_command_is_not_found(ctx, driver, home):
     for name in ["no_such_command", "plugin_dialog_open", ""]:
         equal(driver.invoke(name), {"err": f"Command {name} not found"}, name)
@@ -445,6 +463,7 @@ def sub_theme_and_data_survive_a_restart(ctx, driver, home):
 FIRST_SESSION = [
     sub_global_object_is_there_before_the_page_script,
     sub_command_round_trip,
+    sub_export_over_the_programs_own_database_is_refused,
     sub_unknown_command_is_not_found,
     sub_built_ins_off_the_list_are_refused,
     sub_invocations_not_sent_by_our_script_are_refused,
