@@ -1066,7 +1066,6 @@ function toggleCardType() {
   if (type === 'multiple_choice') show(byId('choices-area'));
   else if (type === 'true_false') show(byId('true-false-area'));
   else show(byId('text-answer-area'));
-  bringEditorActionsIntoView();
 }
 
 function choiceInputs() {
@@ -1105,26 +1104,6 @@ function scrollCardAreaToTop() {
   if (top < 0) window.scrollBy(0, top);
 }
 
-// Where the editor is taller than the room it has, its actions ("Save Card", "Cancel") would sit
-// below the visible part: the editor (or, where the page itself scrolls, the page) is scrolled to
-// show them, but never so far that the question field leaves the top.
-function bringEditorActionsIntoView() {
-  const editor = byId('card-editor-view');
-  if (!isDisplayed(editor)) return;
-  const actions = editor.querySelector('.editor-actions').getBoundingClientRect();
-  const question = byId('card-question-input').getBoundingClientRect();
-  if (editor.scrollHeight > editor.clientHeight) {
-    // The editor scrolls itself: the actions are its last row, so it scrolls to its end.
-    const visibleTop = editor.getBoundingClientRect().top + editor.clientTop;
-    if (actions.bottom <= visibleTop + editor.clientHeight) return;
-    const toEnd = editor.scrollHeight - editor.clientHeight - editor.scrollTop;
-    editor.scrollTop += Math.min(toEnd, Math.max(0, question.top - visibleTop));
-  } else {
-    const below = actions.bottom - window.innerHeight;
-    if (below > 0) window.scrollBy(0, Math.min(below, Math.max(0, question.top)));
-  }
-}
-
 function showCardEditor() {
   currentEditingCardId = null;
   show(byId('card-editor-view'));
@@ -1136,7 +1115,6 @@ function showCardEditor() {
   // card left none selected, a new card starts with the first row.
   if (!choiceRadios().some((radio) => radio.checked)) choiceRadios()[0].checked = true;
   scrollCardAreaToTop();
-  bringEditorActionsIntoView();
 }
 
 async function populateCardSubjectDropdown(selectedSubjectId) {
@@ -1182,7 +1160,6 @@ function editCard(id, question, answer, choices, subjectId) {
   }
   toggleCardType();
   scrollCardAreaToTop();
-  bringEditorActionsIntoView();
 }
 
 function cancelEdit() {

@@ -1,7 +1,7 @@
 """The window as a family uses it, with real key presses (and wheel turns and clicks) through the
 X server: a long student name never pushes the header's controls off the screen, Tab and
 Shift+Tab stay inside the themed modal and the progress report, the student's subjects are
-chosen from the keyboard, the editor shows its actions, the wheel over an overlay leaves the page
+chosen from the keyboard, the editor opens at its top, the wheel over an overlay leaves the page
 behind it, the dark theme's drop-down lists open dark, and the window has its icon at every size.
 
 Runs in the test-only WebDriver build, which reads the page's state; every key, wheel turn and
@@ -116,6 +116,54 @@ def press_and_expect(window, key, expected, where):
     window.key(key)
     window.wait(f"return document.activeElement && document.activeElement.id === '{expected}';",
                 f"{key} from inside {where} should reach {expected}, the focus is on {window.active()!r}")
+
+
+def click(window, x, y):
+    """A real click at the page's point (x, y)."""
+    check(x11.activate(window.id), "the window did not become active")
+    subprocess.run(["xdotool", "mousemove", "--window", window.id, str(int(x)), str(int(y))])
+    subprocess.run(["xdotool", "click", "1"])
+
+
+def click_element(window, script, what):
+    """A real click on the middle of the element that `script` returns, once nothing scrolls."""
+    wait_until_still(window, SCROLLS)
+    box = window.js("const e = (() => {" + script + "})(); if (!e) return null;"
+                    "const r = e.getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2];")
+    check(box, f"no {what} to click")
+    click(window, *box)
+
+
+# How far the page and the card area's views are scrolled.
+SCROLLS = "return [scrollY].concat(['card-editor-view', 'cards-view', 'student-sidebar']" \
+          ".map((id) => document.getElementById(id).scrollTop));"
+
+
+def wait_until_still(window, script):
+    """Waits until what `script` reads stays the same between two looks (a turn of the wheel
+    scrolls smoothly, for a while)."""
+    last = [None]
+
+    def still():
+        now = window.js(script)
+        same, last[0] = now == last[0], now
+        return same
+    x11.wait_until(still)
+
+
+def wheel_until(window, point, script, what, button="5"):
+    """Turns the wheel with the pointer at the page's `point` until `script` is true once the
+    scrolling has stopped."""
+    check(x11.activate(window.id), "the window did not become active")
+    subprocess.run(["xdotool", "mousemove", "--window", window.id, str(int(point[0])), str(int(point[1]))])
+    for _ in range(40):
+        wait_until_still(window, SCROLLS)
+        if window.js(script):
+            return
+        before = window.js(SCROLLS)
+        subprocess.run(["xdotool", "click", "--repeat", "3", "--delay", "20", button])
+        x11.wait_until(lambda: window.js(SCROLLS) != before, timeout=5)
+    raise Failure(f"the wheel never brought {what}")
 
 
 # ---------------------------------------------------------------- the header and drop-downs
@@ -273,27 +321,63 @@ def sub_the_students_subjects_are_chosen_from_the_keyboard(window):
                     f"{key} on subject {index + 1} should choose it and keep the focus on it")
 
 
-# ---------------------------------------------------------------- the editor, the wheel, the theme
+# ---------------------------------------------------------------- the editor
 
-def sub_the_editor_shows_its_actions_when_it_opens(window):
+# Where the editor's parts lie in its pane: [scrollTop, the title, the subject and the type in
+# view, "Save Card" in view, the editor taller than its pane].
+EDITOR_VIEW = """
+  const editor = document.getElementById('card-editor-view');
+  const pane = editor.getBoundingClientRect();
+  const top = pane.top + editor.clientTop;
+  const bottom = Math.min(top + editor.clientHeight, innerHeight);
+  const inView = (id) => {
+    const r = document.getElementById(id).getBoundingClientRect();
+    return r.height > 0 && r.top >= top && r.bottom <= bottom;
+  };
+  return [editor.scrollTop, ['card-editor-title', 'card-subject-select', 'card-type-select'].every(inView),
+          inView('save-card-btn'), editor.scrollHeight > editor.clientHeight];"""
+
+
+def sub_the_editor_opens_at_its_top(window):
     enter_parent_mode(window)
     window.size(1280, 800)
+    # "Add New Card" from the keyboard, and a multiple-choice card chosen with real keys: the
+    # editor stays at its top, "Save Card" below its pane.
     focus(window, "add-card-btn")
     window.key("Return")
     window.wait("return document.getElementById('card-editor-view').style.display !== 'none';", "the editor")
-    window.js("const t = document.getElementById('card-type-select'); t.value = 'multiple_choice';"
-              "t.dispatchEvent(new Event('change'));")
-    shown = window.js("""
-      const editor = document.getElementById('card-editor-view');
-      const pane = editor.getBoundingClientRect();
-      const bottom = Math.min(pane.top + editor.clientTop + editor.clientHeight, innerHeight);
-      return ['save-card-btn', 'card-question-input'].map((id) => {
-        const r = document.getElementById(id).getBoundingClientRect();
-        return r.top >= pane.top && r.bottom <= bottom;
-      });""")
-    equal(shown, [True, True], "Save Card and the question field in view in the multiple-choice editor")
+    focus(window, "card-type-select")
+    for key, kind in [("Down", "multiple_choice"), ("Down", "true_false"), ("Up", "multiple_choice")]:
+        window.key(key)
+        window.wait(f"return document.getElementById('card-type-select').value === '{kind}' &&"
+                    f"document.getElementById('{'choices-area' if kind == 'multiple_choice' else 'true-false-area'}')"
+                    ".style.display === 'block';", f"{key} on the question type should choose {kind}")
+        equal(window.js(EDITOR_VIEW)[:2], [0, True], f"the editor's top in view with {kind}")
+    equal(window.js(EDITOR_VIEW), [0, True, False, True], "the multiple-choice editor as it opened")
     window.js("cancelEdit();")
 
+    # A row's "Edit" on the multiple-choice card, clicked: the editor opens at its top; the wheel
+    # over it brings its actions, "Cancel" closes it, and the next "Edit" opens it at its top again.
+    edit = "return Array.from(document.querySelectorAll('#cards-container .card-item'))" \
+           ".find((row) => row.textContent.includes('Pick one')).querySelector('[data-action=\"edit\"]');"
+    for round_ in range(2):
+        click_element(window, edit, "Edit on the multiple-choice card")
+        window.wait("return document.getElementById('card-editor-title').textContent === 'Edit Card' &&"
+                    "document.getElementById('card-type-select').value === 'multiple_choice';", "the editor on the card")
+        equal(window.js(EDITOR_VIEW), [0, True, False, True], f"the editor opened on the card ({round_ + 1})")
+        middle = window.js("const r = document.getElementById('card-editor-view').getBoundingClientRect();"
+                           "return [r.left + r.width / 2, r.top + r.height / 2];")
+        wheel_until(window, middle, "const r = document.getElementById('cancel-edit-btn').getBoundingClientRect();"
+                    "const e = document.getElementById('card-editor-view');"
+                    "return r.bottom <= e.getBoundingClientRect().top + e.clientTop + e.clientHeight;",
+                    "the editor's Cancel into view")
+        check(window.js(EDITOR_VIEW)[0] > 0, "the wheel did not scroll the editor")
+        click_element(window, "return document.getElementById('cancel-edit-btn');", "Cancel")
+        window.wait("return document.getElementById('card-editor-view').style.display === 'none';",
+                    "the editor closed by Cancel")
+
+
+# ---------------------------------------------------------------- the wheel, the theme, the icon
 
 def sub_the_wheel_over_an_open_overlay_leaves_the_page_behind(window):
     enter_parent_mode(window)
@@ -365,7 +449,7 @@ SUBTESTS = [
     sub_shift_tab_stays_inside_the_themed_modal,
     sub_the_progress_report_takes_and_keeps_the_focus,
     sub_the_students_subjects_are_chosen_from_the_keyboard,
-    sub_the_editor_shows_its_actions_when_it_opens,
+    sub_the_editor_opens_at_its_top,
     sub_the_wheel_over_an_open_overlay_leaves_the_page_behind,
     sub_the_dark_themes_drop_down_lists_open_dark,
     sub_the_window_has_its_icon_at_every_size,
