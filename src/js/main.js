@@ -1872,7 +1872,20 @@ function setupListListeners() {
   byId('study-choices-area').addEventListener('click', onStudyChoiceClick);
 }
 
+// The root carries `keyboard-focus` from a Tab or Shift+Tab until the next press of the pointer,
+// and the style sheet shows the focus under it. The engine itself shows no focus on a control that
+// the page focuses by script after a pointer interaction, and the overlays move the focus round
+// their boxes by script, also when Tab asked for it.
+function trackFocusModality() {
+  const root = document.documentElement;
+  window.addEventListener('keydown', (event) => {
+    if (isTabKey(event)) root.classList.add('keyboard-focus');
+  }, true);
+  window.addEventListener('pointerdown', () => root.classList.remove('keyboard-focus'), true);
+}
+
 async function startPage() {
+  trackFocusModality();
   setupEventListeners();
   setupListListeners();
   const storedTheme = readStoredTheme();

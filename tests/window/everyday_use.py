@@ -1,8 +1,9 @@
 """The window as a family uses it, with real key presses (and wheel turns and clicks) through the
 X server: a long student name never pushes the header's controls off the screen, Tab and
-Shift+Tab stay inside the themed modal and the progress report, the student's subjects are
-chosen from the keyboard, the editor opens at its top, the wheel over an overlay leaves the page
-behind it, the dark theme's drop-down lists open dark, and the window has its icon at every size.
+Shift+Tab stay inside the themed modal and the progress report, the focus they move shows also
+after a click, the student's subjects are chosen from the keyboard, the editor opens at its top,
+the wheel over an overlay leaves the page behind it, the dark theme's drop-down lists open dark,
+and the window has its icon at every size.
 
 Runs in the test-only WebDriver build, which reads the page's state; every key, wheel turn and
 click that a check is about goes through the X server (xdotool) into the active window.
@@ -12,6 +13,7 @@ import os
 import re
 import subprocess
 
+import page_process
 import program
 import x11
 from checks import Failure, check, equal
@@ -298,6 +300,79 @@ def sub_the_progress_report_takes_and_keeps_the_focus(window):
                 "the focus back on View Progress Report once the report closed")
 
 
+# The focus shown: the engine's ring around a control (light theme; around a check box, whose
+# accent is the button colour, the ring takes that colour: about #639bf8), or a drop-down's border
+# in the button colour (#3b82f6), as pixels of the window.
+ACCENT_RING = re.compile(rb"[\x60-\x66][\x98-\x9e][\xf5-\xfb]", re.DOTALL)
+BUTTON_COLOUR = (0x3b, 0x82, 0xf6)
+RECT = "const r = document.getElementById(arguments[0]).getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom];"
+
+
+def pixels_around(window, element_id, outside, inside, matches):
+    """How many pixels between `outside` px around the element's box and `inside` px within it
+    pass `matches` (r, g, b), as a share of the box's perimeter."""
+    left, top, right, bottom = window.js(RECT, element_id)
+    width, height, pixels = page_process.screenshot(window.id)
+    count = 0
+    for y in range(max(0, int(top) - outside), min(height, int(bottom) + outside + 1)):
+        for x in range(max(0, int(left) - outside), min(width, int(right) + outside + 1)):
+            if left + inside <= x < right - inside and top + inside <= y < bottom - inside:
+                continue
+            i = (y * width + x) * 3
+            if matches(pixels[i:i + 3]):
+                count += 1
+    return count / (2 * (right - left + bottom - top))
+
+
+def ring_share(window, element_id):
+    return pixels_around(window, element_id, 6, 3, lambda rgb: any(
+        ring.fullmatch(rgb) is not None for ring in (page_process.FOCUS_RING, ACCENT_RING)))
+
+
+def border_share(window, element_id):
+    return pixels_around(window, element_id, 1, 2, lambda rgb: all(abs(a - b) <= 6 for a, b in zip(rgb, BUTTON_COLOUR)))
+
+
+def focus_shows(window, element_id):
+    """The focus on `element_id` is seen: a drop-down's border in the button colour, any other
+    control's ring around it."""
+    if window.js("return document.getElementById(arguments[0]).tagName === 'SELECT';", element_id):
+        return border_share(window, element_id) > 0.8
+    return ring_share(window, element_id) > 1.0
+
+
+def tab_and_see(window, key, expected, where):
+    """Presses `key`: the focus goes to `expected`, which did not show it before and shows it now."""
+    check(not focus_shows(window, expected), f"{expected} shows a focus before {key} in {where}")
+    press_and_expect(window, key, expected, where)
+    check(x11.wait_until(lambda: focus_shows(window, expected), step=0.05),
+          f"{key} in {where}: the focus on {expected} is not seen (ring {ring_share(window, expected):.2f}, "
+          f"border {border_share(window, expected):.2f})")
+
+
+def sub_the_focus_that_tab_moves_shows_after_a_click(window):
+    enter_parent_mode(window)
+    window.size(1280, 800)
+    equal(window.js("return localStorage.getItem('theme');"), "light", "the theme")
+    # The "Add Student" prompt opened with a click.
+    click_element(window, "return document.getElementById('add-student-btn');", "Add Student")
+    window.wait("return document.getElementById('modal-title').textContent === 'Add Student' &&"
+                "document.activeElement.id === 'modal-input';", "the Add Student prompt, its field focused")
+    for key, expected in [("Tab", "modal-cancel-btn"), ("Tab", "modal-ok-btn"), ("shift+Tab", "modal-cancel-btn"),
+                          ("shift+Tab", "modal-input")]:
+        tab_and_see(window, key, expected, "the Add Student prompt opened with a click")
+    window.key("Escape")
+    window.wait("return !isModalOpen();", "the prompt closed")
+    # The progress report opened with a click: its drop-down, buttons and check box.
+    click_element(window, "return document.getElementById('open-dashboard-btn');", "View Progress Report")
+    window.wait("return document.getElementById('dashboard-modal').style.display === 'flex' &&"
+                "document.activeElement.id === 'close-dashboard-btn';", "the report, with the focus on its ×")
+    for step in range(1, len(REPORT_STOPS)):
+        tab_and_see(window, "Tab", REPORT_STOPS[step], "the report opened with a click")
+    tab_and_see(window, "shift+Tab", REPORT_STOPS[-2], "the report opened with a click")
+    window.js("closeDashboard();")
+
+
 # ---------------------------------------------------------------- the student's subjects
 
 def sub_the_students_subjects_are_chosen_from_the_keyboard(window):
@@ -448,6 +523,7 @@ SUBTESTS = [
     sub_the_editors_drop_downs_stay_inside_a_narrow_window,
     sub_shift_tab_stays_inside_the_themed_modal,
     sub_the_progress_report_takes_and_keeps_the_focus,
+    sub_the_focus_that_tab_moves_shows_after_a_click,
     sub_the_students_subjects_are_chosen_from_the_keyboard,
     sub_the_editor_opens_at_its_top,
     sub_the_wheel_over_an_open_overlay_leaves_the_page_behind,
