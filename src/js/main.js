@@ -1093,15 +1093,16 @@ function clearEditorFields() {
   toggleCardType();
 }
 
+// The card area and the editor are scrolled back to their tops. Where the page itself scrolls (a
+// narrow window in parent mode), an editor whose top has gone up under the header is brought back
+// to just below it.
 function scrollCardAreaToTop() {
   const area = byId('card-management-area');
   area.scrollTop = 0;
   const editor = byId('card-editor-view');
   editor.scrollTop = 0;
-  // Where the page itself scrolls (a narrow window in parent mode), an area whose top has
-  // scrolled out above the window is brought back to the window's top edge.
-  const top = area.getBoundingClientRect().top;
-  if (top < 0) window.scrollBy(0, top);
+  const under = byId('top-nav').getBoundingClientRect().bottom - editor.getBoundingClientRect().top;
+  if (under > 0) window.scrollBy(0, -under);
 }
 
 function showCardEditor() {

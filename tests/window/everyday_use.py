@@ -2,8 +2,8 @@
 X server: a long student name never pushes the header's controls off the screen, Tab and
 Shift+Tab stay inside the themed modal and the progress report, the focus they move shows also
 after a click, the student's subjects are chosen from the keyboard, the editor opens at its top,
-the wheel over an overlay leaves the page behind it, the dark theme's drop-down lists open dark,
-and the window has its icon at every size.
+a small parent window keeps its header, the wheel over an overlay leaves the page behind it, the
+dark theme's drop-down lists open dark, and the window has its icon at every size.
 
 Runs in the test-only WebDriver build, which reads the page's state; every key, wheel turn and
 click that a check is about goes through the X server (xdotool) into the active window.
@@ -452,6 +452,64 @@ def sub_the_editor_opens_at_its_top(window):
                     "the editor closed by Cancel")
 
 
+# ---------------------------------------------------------------- a small parent window
+
+# The focused control as seen: [its tag and text, whether it lies whole in the header bar or
+# whole between the header bar and the window's bottom edge (to a pixel), whether it is what shows
+# at its middle (nothing covers it), its box].
+FOCUSED_SEEN = """
+  const a = document.activeElement;
+  const r = a.getBoundingClientRect();
+  const bar = document.getElementById('top-nav');
+  const below = bar.contains(a) ? 0 : bar.getBoundingClientRect().bottom;
+  const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+  return [a.tagName + ' ' + (a.id || a.textContent.trim().slice(0, 30)),
+          r.top >= below - 1 && r.bottom <= innerHeight + 1 && r.left >= 0 && r.right <= innerWidth,
+          !!hit && a.contains(hit), [r.left, r.top, r.right, r.bottom].map(Math.round)];"""
+
+HEADER_IN_PLACE = """
+  const bar = document.getElementById('top-nav').getBoundingClientRect();
+  return [Math.round(bar.top)].concat(arguments[0].map((id) => {
+    const r = document.getElementById(id).getBoundingClientRect();
+    return document.getElementById(id).contains(document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2));
+  }));"""
+
+
+def sub_the_header_stays_in_a_small_parent_window(window):
+    enter_parent_mode(window)
+    window.size(700, 700)
+    window.js("window.scrollTo(0, 0);")
+    check(window.js("return document.scrollingElement.scrollHeight > innerHeight + 200;"),
+          "the page in parent mode at 700x700 is not taller than the window")
+    # The wheel over the card list, to the page's end and back to its start: the header bar stays
+    # where it is, whole; the parent bar goes up with the page.
+    at_end = "return scrollY > 0 && scrollY >= document.scrollingElement.scrollHeight - innerHeight - 1;"
+    for script, button, where in [(at_end, "5", "the page's end"), ("return scrollY === 0;", "4", "the page's start")]:
+        wheel_until(window, (350, 600), script, where, button)
+        equal(window.js(HEADER_IN_PLACE, HEADER), [0, True, True, True], f"the header with the page at {where}")
+        if button == "5":
+            hidden = window.js("const r = document.getElementById('add-student-btn').getBoundingClientRect();"
+                               "return r.bottom <= document.getElementById('top-nav').getBoundingClientRect().bottom;")
+            check(hidden, "the parent bar did not go up with the page")
+    # Tab round every control and Shift+Tab back: each one the focus reaches shows whole, under
+    # the header or in it.
+    focus(window, "student-select")
+    for key in ["Tab", "shift+Tab"]:
+        seen = []
+        for _ in range(80):
+            window.js("window.__focusBefore = document.activeElement;")
+            window.key(key)
+            window.wait("return document.activeElement !== window.__focusBefore;", f"{key} to move the focus")
+            control = window.js(FOCUSED_SEEN)
+            check(control[1] and control[2], f"{key} brought {control[0]} to where it is not seen: {control}")
+            seen.append(control[0])
+            if control[0] == "SELECT student-select":
+                break
+        check(len(seen) > 20, f"{key} went round only {seen}")
+        check("BUTTON add-student-btn" in seen and "BUTTON add-card-btn" in seen,
+              f"{key} did not reach the parent bar and the card list: {seen}")
+
+
 # ---------------------------------------------------------------- the wheel, the theme, the icon
 
 def sub_the_wheel_over_an_open_overlay_leaves_the_page_behind(window):
@@ -526,6 +584,7 @@ SUBTESTS = [
     sub_the_focus_that_tab_moves_shows_after_a_click,
     sub_the_students_subjects_are_chosen_from_the_keyboard,
     sub_the_editor_opens_at_its_top,
+    sub_the_header_stays_in_a_small_parent_window,
     sub_the_wheel_over_an_open_overlay_leaves_the_page_behind,
     sub_the_dark_themes_drop_down_lists_open_dark,
     sub_the_window_has_its_icon_at_every_size,
