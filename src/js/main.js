@@ -1414,6 +1414,8 @@ function renderStudyCard() {
   else if (isLast) nextBtn.textContent = 'Complete Lesson (Enter)';
   else nextBtn.textContent = 'Next Card (Enter)';
   hide(nextBtn);
+  // The focus goes into the card: the first choice here, the answer box (above) 50 ms later.
+  if (!studyState.typedAnswer) choicesArea.querySelector('.choice-btn').focus();
 }
 
 // A click on a choice of the card on screen picks it; the picked one alone is marked selected.

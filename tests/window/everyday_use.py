@@ -2,13 +2,15 @@
 X server: a long student name never pushes the header's controls off the screen, Tab and
 Shift+Tab stay inside the themed modal and the progress report, the focus they move shows also
 after a click, the student's subjects are chosen from the keyboard, the editor opens at its top,
-a small parent window keeps its header, the wheel over an overlay leaves the page behind it, the
-dark theme's drop-down lists open dark, and the window has its icon at every size.
+a small parent window keeps its header, the next study card takes the focus, the wheel over an
+overlay leaves the page behind it, the dark theme's drop-down lists open dark, and the window has
+its icon at every size.
 
 Runs in the test-only WebDriver build, which reads the page's state; every key, wheel turn and
 click that a check is about goes through the X server (xdotool) into the active window.
 Registered in run_tests.py's TESTS; each test takes the shared context `ctx`.
 """
+import json
 import os
 import re
 import subprocess
@@ -22,6 +24,13 @@ from program_driver import ProgramDriver
 TITLE = "Larkhollow Lesson Quizzender"
 LONG_NAME = "Maximilian Bartholomew Alexander Fitzgerald-Worthington the Third of Larkhollow Hall"
 LONG_SUBJECT = "The history of the Larkhollow valley, its rivers, mills and bridges, from the first farms on"
+
+# The second student's cards; the first choice of each choice card is the right one.
+STUDY_CARDS = [
+    {"question": "Is ice cold?", "choices": ["*True", "False"]},
+    {"question": "Pick the even one", "choices": ["*Two", "Three", "Five"]},
+    {"question": "Capital of France?", "answer": "Paris"},
+]
 
 
 class Window:
@@ -61,12 +70,14 @@ class Window:
 
 def setup(window):
     """A PIN, two students (the first with a very long name), two published subjects (one with a
-    very long name) with a card each, a multiple-choice card among them, and forty attempts;
-    the page left in student mode through the login prompt, cancelled with a real Escape."""
+    very long name) with a card each for the first student, a multiple-choice card among them,
+    and forty attempts; three cards of Maths for the second student (true/false, multiple choice,
+    typed answer); the page left in student mode through the login prompt, cancelled with a real
+    Escape. The window keeps the students' and the subjects' ids."""
     d = window.driver
     d.invoke("setup_pin", {"pin": "2468", "q1": "Pet?", "a1": "Rex", "q2": "Town?", "a2": "Ely"})
     student = d.invoke("add_student", {"name": LONG_NAME})["ok"]["id"]
-    d.invoke("add_student", {"name": "Ann"})
+    second = d.invoke("add_student", {"name": "Ann"})["ok"]["id"]
     subjects = []
     for name in ["Maths", LONG_SUBJECT]:
         subject = d.invoke("add_subject", {"name": name})["ok"]["id"]
@@ -76,6 +87,9 @@ def setup(window):
                              "choices": ["*Four", "Five", "Six"]})
     d.invoke("create_card", {"studentId": student, "subjectId": subjects[1], "question": "River?",
                              "answer": "Lark"})
+    for card in STUDY_CARDS:
+        d.invoke("create_card", {"studentId": second, "subjectId": subjects[0], **card})
+    window.student, window.second, window.subjects = student, second, subjects
     card = d.invoke("get_cards", {"studentId": student})["ok"][0]["id"]
     for i in range(40):
         d.invoke("save_attempt", {"studentId": student, "cardId": card, "isCorrect": i % 3 == 0})
@@ -510,6 +524,76 @@ def sub_the_header_stays_in_a_small_parent_window(window):
               f"{key} did not reach the parent bar and the card list: {seen}")
 
 
+# ---------------------------------------------------------------- the study card
+
+def choose_student(window, student):
+    """The student chosen in the picker, as a user would."""
+    window.js("const s = document.getElementById('student-select'); s.value = arguments[0];"
+              "s.dispatchEvent(new Event('change'));", student)
+    window.wait(f"return currentStudentId === {student!r};", "the student chosen")
+
+
+def start_a_pass_over(window, subject):
+    """Student mode on `subject`, and "Start Study Session" clicked."""
+    window.js("filterCardsBySubject(arguments[0]);", subject)
+    window.wait(f"return currentSubjectId === {subject!r} &&"
+                "document.getElementById('start-study-btn').offsetParent !== null;", "the start button")
+    click_element(window, "return document.getElementById('start-study-btn');", "Start Study Session")
+    window.wait("return document.getElementById('study-session-view').style.display !== 'none';", "the study view")
+
+
+# The question of the card on screen once the focus is in it: on its first choice, or in its
+# answer box; null before.
+FOCUS_IN_CARD = """
+  const card = studySessionCards[currentStudyCardIndex];
+  const a = document.activeElement;
+  const inside = card.choices ? a.classList.contains('choice-btn') && a.dataset.choiceIndex === '0'
+                              : a.id === 'study-answer-input';
+  return inside ? card.question : null;"""
+
+# Whether each choice is drawn selected.
+PRESSED = "Array.from(document.querySelectorAll('#study-choices-area .choice-btn'))" \
+          ".map((b) => b.classList.contains('selected'))"
+
+
+def pick_the_first_choice(window, choices):
+    """Tab and Shift+Tab go from the first choice to the second and back; Space picks the first,
+    which alone is selected."""
+    equal(window.js("return " + PRESSED), [False] * choices, "the choices before a pick")
+    for key, index in [("Tab", "1"), ("shift+Tab", "0")]:
+        window.key(key)
+        window.wait(f"return document.activeElement.dataset.choiceIndex === '{index}';",
+                    f"{key} should reach choice {index}, the focus is on {window.active()!r}")
+    window.key("space")
+    picked = json.dumps([True] + [False] * (choices - 1), separators=(",", ":"))
+    window.wait(f"return JSON.stringify({PRESSED}) === {json.dumps(picked)};",
+                "Space should pick the first choice and select it alone")
+
+
+def sub_the_next_study_card_takes_the_focus(window):
+    enter_student_mode(window)
+    window.size(1280, 800)
+    choose_student(window, window.second)
+    start_a_pass_over(window, window.subjects[0])
+    for number in range(1, len(STUDY_CARDS) + 1):
+        question = window.wait(FOCUS_IN_CARD, f"the focus in card {number}, it is on {window.active()!r}")
+        card = next(card for card in STUDY_CARDS if card["question"] == question)
+        if "choices" in card:
+            pick_the_first_choice(window, len(card["choices"]))
+        else:
+            check(x11.activate(window.id), "the window did not become active")
+            x11.type_text(card["answer"])
+            window.wait(f"return document.getElementById('study-answer-input').value === {card['answer']!r};",
+                        "the typed answer")
+        window.key("Return")
+        window.wait("return document.getElementById('study-answer').textContent === 'Correct!' &&"
+                    "document.activeElement.id === 'next-card-btn';", f"card {number} graded, the focus on its next button")
+        # Return on "Next Card (Enter)" (on the last card "Complete Lesson (Enter)").
+        window.key("Return")
+    window.wait("return document.getElementById('study-session-view').style.display === 'none';", "the pass ended")
+    choose_student(window, window.student)
+
+
 # ---------------------------------------------------------------- the wheel, the theme, the icon
 
 def sub_the_wheel_over_an_open_overlay_leaves_the_page_behind(window):
@@ -585,6 +669,7 @@ SUBTESTS = [
     sub_the_students_subjects_are_chosen_from_the_keyboard,
     sub_the_editor_opens_at_its_top,
     sub_the_header_stays_in_a_small_parent_window,
+    sub_the_next_study_card_takes_the_focus,
     sub_the_wheel_over_an_open_overlay_leaves_the_page_behind,
     sub_the_dark_themes_drop_down_lists_open_dark,
     sub_the_window_has_its_icon_at_every_size,

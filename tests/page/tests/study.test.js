@@ -28,6 +28,8 @@ async function answerShown(page, answers, { via = 'enter' } = {}) {
   const a = answers[q];
   if (a.choice !== undefined) {
     await expect(v.input).toBeHidden();
+    // The focus is in the card, on its first choice.
+    await expect(v.choices.first()).toBeFocused();
     await v.choices.filter({ hasText: new RegExp(`^${a.choice.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}$`) }).click();
   } else {
     await expect(v.input).toBeVisible();
