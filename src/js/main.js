@@ -1391,6 +1391,7 @@ function renderStudyCard() {
     card.choices.forEach((choice, index) => {
       const button = makeButton(cleanChoice(choice), 'choice-btn');
       button.dataset.choiceIndex = String(index);
+      button.setAttribute('aria-pressed', 'false');
       choicesArea.append(button);
     });
   } else {
@@ -1418,13 +1419,16 @@ function renderStudyCard() {
   if (!studyState.typedAnswer) choicesArea.querySelector('.choice-btn').focus();
 }
 
-// A click on a choice of the card on screen picks it; the picked one alone is marked selected.
+// A click on a choice of the card on screen picks it; the picked one alone is marked selected (and
+// pressed, for assistive technology).
 function onStudyChoiceClick(event) {
   const button = event.target instanceof Element ? event.target.closest('[data-choice-index]') : null;
   if (!button || !event.currentTarget.contains(button)) return;
   studyState.selectedChoice = Number(button.dataset.choiceIndex);
   event.currentTarget.querySelectorAll('.choice-btn').forEach((choiceBtn) => {
-    choiceBtn.classList.toggle('selected', Number(choiceBtn.dataset.choiceIndex) === studyState.selectedChoice);
+    const picked = Number(choiceBtn.dataset.choiceIndex) === studyState.selectedChoice;
+    choiceBtn.classList.toggle('selected', picked);
+    choiceBtn.setAttribute('aria-pressed', String(picked));
   });
 }
 

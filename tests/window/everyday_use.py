@@ -2,9 +2,9 @@
 X server: a long student name never pushes the header's controls off the screen, Tab and
 Shift+Tab stay inside the themed modal and the progress report, the focus they move shows also
 after a click, the student's subjects are chosen from the keyboard, the editor opens at its top,
-a small parent window keeps its header, the next study card takes the focus, the wheel over an
-overlay leaves the page behind it, the dark theme's drop-down lists open dark, and the window has
-its icon at every size.
+a small parent window keeps its header, the next study card takes the focus, assistive technology
+finds the overlays' and the controls' names (axe-core), the wheel over an overlay leaves the page
+behind it, the dark theme's drop-down lists open dark, and the window has its icon at every size.
 
 Runs in the test-only WebDriver build, which reads the page's state; every key, wheel turn and
 click that a check is about goes through the X server (xdotool) into the active window.
@@ -524,7 +524,7 @@ def sub_the_header_stays_in_a_small_parent_window(window):
               f"{key} did not reach the parent bar and the card list: {seen}")
 
 
-# ---------------------------------------------------------------- the study card
+# ---------------------------------------------------------------- the study card and assistive technology
 
 def choose_student(window, student):
     """The student chosen in the picker, as a user would."""
@@ -551,23 +551,23 @@ FOCUS_IN_CARD = """
                               : a.id === 'study-answer-input';
   return inside ? card.question : null;"""
 
-# Whether each choice is drawn selected.
+# Each choice's pressed state and whether it is drawn selected.
 PRESSED = "Array.from(document.querySelectorAll('#study-choices-area .choice-btn'))" \
-          ".map((b) => b.classList.contains('selected'))"
+          ".map((b) => [b.getAttribute('aria-pressed'), b.classList.contains('selected')])"
 
 
 def pick_the_first_choice(window, choices):
     """Tab and Shift+Tab go from the first choice to the second and back; Space picks the first,
-    which alone is selected."""
-    equal(window.js("return " + PRESSED), [False] * choices, "the choices before a pick")
+    which alone is pressed."""
+    equal(window.js("return " + PRESSED), [["false", False]] * choices, "the choices before a pick")
     for key, index in [("Tab", "1"), ("shift+Tab", "0")]:
         window.key(key)
         window.wait(f"return document.activeElement.dataset.choiceIndex === '{index}';",
                     f"{key} should reach choice {index}, the focus is on {window.active()!r}")
     window.key("space")
-    picked = json.dumps([True] + [False] * (choices - 1), separators=(",", ":"))
+    picked = json.dumps([["true", True]] + [["false", False]] * (choices - 1), separators=(",", ":"))
     window.wait(f"return JSON.stringify({PRESSED}) === {json.dumps(picked)};",
-                "Space should pick the first choice and select it alone")
+                "Space should pick the first choice and press it alone")
 
 
 def sub_the_next_study_card_takes_the_focus(window):
@@ -592,6 +592,77 @@ def sub_the_next_study_card_takes_the_focus(window):
         window.key("Return")
     window.wait("return document.getElementById('study-session-view').style.display === 'none';", "the pass ended")
     choose_student(window, window.student)
+
+
+AXE = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "page", "node_modules",
+                   "axe-core", "axe.min.js")
+
+# axe's critical findings on the page as it is now: [rule, the elements].
+CRITICAL = """
+  const done = arguments[arguments.length - 1];
+  axe.run(document).then(
+    (result) => done(result.violations.filter((v) => v.impact === 'critical')
+                       .map((v) => [v.id, v.nodes.map((n) => n.target.join(' '))])),
+    (error) => done(['axe failed', String(error)]));"""
+
+# An element's role, its aria-modal and its accessible name as axe computes it.
+ROLE_AND_NAME = """
+  axe.setup(document);
+  try {
+    const e = document.getElementById(arguments[0]);
+    return [e.getAttribute('role'), e.getAttribute('aria-modal'), axe.commons.text.accessibleText(e)];
+  } finally {
+    axe.teardown();
+  }"""
+
+
+def critical_findings(window):
+    if not window.js("return typeof axe !== 'undefined';"):
+        check(os.path.exists(AXE), f"{AXE} is missing (scripts/setup.sh installs the page tests' packages)")
+        with open(AXE, encoding="utf-8") as f:
+            window.js(f.read())
+    return window.driver.run_async(CRITICAL)
+
+
+def sub_assistive_technology_finds_names(window):
+    enter_parent_mode(window)
+    window.size(1280, 800)
+    # A prompt of the themed modal: a named modal dialog, its field named by its title and message.
+    window.js("addStudent();")
+    window.wait("return document.activeElement.id === 'modal-input';", "the Add Student prompt")
+    equal(critical_findings(window), [], "critical findings with the Add Student prompt open")
+    equal(window.js(ROLE_AND_NAME, "custom-modal"), ["dialog", "true", "Add Student"], "the themed modal")
+    equal(window.js(ROLE_AND_NAME, "modal-input")[2], "Add Student Enter student name:", "the prompt's field")
+    window.key("Escape")
+    window.wait("return !isModalOpen();", "the prompt closed")
+    # The editor on a multiple-choice card: each correct-choice radio is named by its row's field.
+    window.js("const c = Array.from(shownCards.values()).find((card) => card.choices);"
+              "editCard(c.id, c.question, c.answer, c.choices, c.subject_id);")
+    window.wait("return document.getElementById('choices-area').style.display === 'block';", "the editor")
+    equal(critical_findings(window), [], "critical findings in the multiple-choice editor")
+    equal(window.js("return Array.from(document.querySelectorAll('#choices-area .choice-row')).map((row) =>"
+                    "row.querySelector('[type=radio]').getAttribute('aria-labelledby') ==="
+                    "row.querySelector('[type=text]').id);"), [True] * 4, "each radio named by its row's field")
+    window.js("cancelEdit();")
+    # The progress report: a named modal dialog.
+    window.js("openDashboard();")
+    window.wait("return document.getElementById('dashboard-modal').style.display === 'flex';", "the report")
+    equal(critical_findings(window), [], "critical findings with the report open")
+    equal(window.js(ROLE_AND_NAME, "dashboard-modal"), ["dialog", "true", "Student Progress Report"], "the report")
+    window.js("closeDashboard();")
+    # A study card: the choices say which one is picked, the result line is a polite live region.
+    enter_student_mode(window)
+    start_a_pass_over(window, window.subjects[0])
+    window.wait(FOCUS_IN_CARD, "the focus on the first choice")
+    pick_the_first_choice(window, 3)
+    window.key("Return")
+    window.wait("return document.getElementById('study-answer').textContent === 'Correct!';", "the result")
+    equal(window.js("const e = document.getElementById('study-answer');"
+                    "return [e.getAttribute('aria-live'), e.getAttribute('aria-atomic')];"), ["polite", "true"],
+          "the result line")
+    equal(critical_findings(window), [], "critical findings in the study view")
+    window.key("Return")
+    window.wait("return document.getElementById('study-session-view').style.display === 'none';", "the pass ended")
 
 
 # ---------------------------------------------------------------- the wheel, the theme, the icon
@@ -670,6 +741,7 @@ SUBTESTS = [
     sub_the_editor_opens_at_its_top,
     sub_the_header_stays_in_a_small_parent_window,
     sub_the_next_study_card_takes_the_focus,
+    sub_assistive_technology_finds_names,
     sub_the_wheel_over_an_open_overlay_leaves_the_page_behind,
     sub_the_dark_themes_drop_down_lists_open_dark,
     sub_the_window_has_its_icon_at_every_size,
