@@ -9,7 +9,8 @@ packages=(
   cmake ninja-build g++ pkg-config libsqlite3-dev libwebkit2gtk-4.1-dev libsodium-dev
   libicu-dev libbrotli-dev nlohmann-json3-dev libgtest-dev libgmock-dev libx11-dev
   # running the window and its tests
-  xvfb xauth openbox xdotool x11-utils imagemagick webkit2gtk-driver libgl1-mesa-dri fonts-dejavu-core fonts-noto-color-emoji
+  xvfb xauth openbox xdotool x11-utils imagemagick poppler-utils webkit2gtk-driver libgl1-mesa-dri fonts-dejavu-core
+  fonts-noto-color-emoji
   dbus python3 python3-selenium sqlite3
   # checking the Windows resource file
   binutils-mingw-w64-x86-64

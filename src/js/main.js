@@ -1066,7 +1066,6 @@ function toggleCardType() {
   if (type === 'multiple_choice') show(byId('choices-area'));
   else if (type === 'true_false') show(byId('true-false-area'));
   else show(byId('text-answer-area'));
-  bringEditorActionsIntoView();
 }
 
 function choiceInputs() {
@@ -1094,35 +1093,16 @@ function clearEditorFields() {
   toggleCardType();
 }
 
+// The card area and the editor are scrolled back to their tops. Where the page itself scrolls (a
+// narrow window in parent mode), an editor whose top has gone up under the header is brought back
+// to just below it.
 function scrollCardAreaToTop() {
   const area = byId('card-management-area');
   area.scrollTop = 0;
   const editor = byId('card-editor-view');
   editor.scrollTop = 0;
-  // Where the page itself scrolls (a narrow window in parent mode), an area whose top has
-  // scrolled out above the window is brought back to the window's top edge.
-  const top = area.getBoundingClientRect().top;
-  if (top < 0) window.scrollBy(0, top);
-}
-
-// Where the editor is taller than the room it has, its actions ("Save Card", "Cancel") would sit
-// below the visible part: the editor (or, where the page itself scrolls, the page) is scrolled to
-// show them, but never so far that the question field leaves the top.
-function bringEditorActionsIntoView() {
-  const editor = byId('card-editor-view');
-  if (!isDisplayed(editor)) return;
-  const actions = editor.querySelector('.editor-actions').getBoundingClientRect();
-  const question = byId('card-question-input').getBoundingClientRect();
-  if (editor.scrollHeight > editor.clientHeight) {
-    // The editor scrolls itself: the actions are its last row, so it scrolls to its end.
-    const visibleTop = editor.getBoundingClientRect().top + editor.clientTop;
-    if (actions.bottom <= visibleTop + editor.clientHeight) return;
-    const toEnd = editor.scrollHeight - editor.clientHeight - editor.scrollTop;
-    editor.scrollTop += Math.min(toEnd, Math.max(0, question.top - visibleTop));
-  } else {
-    const below = actions.bottom - window.innerHeight;
-    if (below > 0) window.scrollBy(0, Math.min(below, Math.max(0, question.top)));
-  }
+  const under = byId('top-nav').getBoundingClientRect().bottom - editor.getBoundingClientRect().top;
+  if (under > 0) window.scrollBy(0, -under);
 }
 
 function showCardEditor() {
@@ -1136,7 +1116,6 @@ function showCardEditor() {
   // card left none selected, a new card starts with the first row.
   if (!choiceRadios().some((radio) => radio.checked)) choiceRadios()[0].checked = true;
   scrollCardAreaToTop();
-  bringEditorActionsIntoView();
 }
 
 async function populateCardSubjectDropdown(selectedSubjectId) {
@@ -1182,7 +1161,6 @@ function editCard(id, question, answer, choices, subjectId) {
   }
   toggleCardType();
   scrollCardAreaToTop();
-  bringEditorActionsIntoView();
 }
 
 function cancelEdit() {
@@ -1413,6 +1391,7 @@ function renderStudyCard() {
     card.choices.forEach((choice, index) => {
       const button = makeButton(cleanChoice(choice), 'choice-btn');
       button.dataset.choiceIndex = String(index);
+      button.setAttribute('aria-pressed', 'false');
       choicesArea.append(button);
     });
   } else {
@@ -1436,15 +1415,20 @@ function renderStudyCard() {
   else if (isLast) nextBtn.textContent = 'Complete Lesson (Enter)';
   else nextBtn.textContent = 'Next Card (Enter)';
   hide(nextBtn);
+  // The focus goes into the card: the first choice here, the answer box (above) 50 ms later.
+  if (!studyState.typedAnswer) choicesArea.querySelector('.choice-btn').focus();
 }
 
-// A click on a choice of the card on screen picks it; the picked one alone is marked selected.
+// A click on a choice of the card on screen picks it; the picked one alone is marked selected (and
+// pressed, for assistive technology).
 function onStudyChoiceClick(event) {
   const button = event.target instanceof Element ? event.target.closest('[data-choice-index]') : null;
   if (!button || !event.currentTarget.contains(button)) return;
   studyState.selectedChoice = Number(button.dataset.choiceIndex);
   event.currentTarget.querySelectorAll('.choice-btn').forEach((choiceBtn) => {
-    choiceBtn.classList.toggle('selected', Number(choiceBtn.dataset.choiceIndex) === studyState.selectedChoice);
+    const picked = Number(choiceBtn.dataset.choiceIndex) === studyState.selectedChoice;
+    choiceBtn.classList.toggle('selected', picked);
+    choiceBtn.setAttribute('aria-pressed', String(picked));
   });
 }
 
@@ -1895,7 +1879,20 @@ function setupListListeners() {
   byId('study-choices-area').addEventListener('click', onStudyChoiceClick);
 }
 
+// The root carries `keyboard-focus` from a Tab or Shift+Tab until the next press of the pointer,
+// and the style sheet shows the focus under it. The engine itself shows no focus on a control that
+// the page focuses by script after a pointer interaction, and the overlays move the focus round
+// their boxes by script, also when Tab asked for it.
+function trackFocusModality() {
+  const root = document.documentElement;
+  window.addEventListener('keydown', (event) => {
+    if (isTabKey(event)) root.classList.add('keyboard-focus');
+  }, true);
+  window.addEventListener('pointerdown', () => root.classList.remove('keyboard-focus'), true);
+}
+
 async function startPage() {
+  trackFocusModality();
   setupEventListeners();
   setupListListeners();
   const storedTheme = readStoredTheme();

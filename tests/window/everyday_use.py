@@ -1,17 +1,21 @@
 """The window as a family uses it, with real key presses (and wheel turns and clicks) through the
 X server: a long student name never pushes the header's controls off the screen, Tab and
-Shift+Tab stay inside the themed modal and the progress report, the student's subjects are
-chosen from the keyboard, the editor shows its actions, the wheel over an overlay leaves the page
+Shift+Tab stay inside the themed modal and the progress report, the focus they move shows also
+after a click, the student's subjects are chosen from the keyboard, the editor opens at its top,
+a small parent window keeps its header, the next study card takes the focus, assistive technology
+finds the overlays' and the controls' names (axe-core), the wheel over an overlay leaves the page
 behind it, the dark theme's drop-down lists open dark, and the window has its icon at every size.
 
 Runs in the test-only WebDriver build, which reads the page's state; every key, wheel turn and
 click that a check is about goes through the X server (xdotool) into the active window.
 Registered in run_tests.py's TESTS; each test takes the shared context `ctx`.
 """
+import json
 import os
 import re
 import subprocess
 
+import page_process
 import program
 import x11
 from checks import Failure, check, equal
@@ -20,6 +24,13 @@ from program_driver import ProgramDriver
 TITLE = "Larkhollow Lesson Quizzender"
 LONG_NAME = "Maximilian Bartholomew Alexander Fitzgerald-Worthington the Third of Larkhollow Hall"
 LONG_SUBJECT = "The history of the Larkhollow valley, its rivers, mills and bridges, from the first farms on"
+
+# The second student's cards; the first choice of each choice card is the right one.
+STUDY_CARDS = [
+    {"question": "Is ice cold?", "choices": ["*True", "False"]},
+    {"question": "Pick the even one", "choices": ["*Two", "Three", "Five"]},
+    {"question": "Capital of France?", "answer": "Paris"},
+]
 
 
 class Window:
@@ -59,12 +70,14 @@ class Window:
 
 def setup(window):
     """A PIN, two students (the first with a very long name), two published subjects (one with a
-    very long name) with a card each, a multiple-choice card among them, and forty attempts;
-    the page left in student mode through the login prompt, cancelled with a real Escape."""
+    very long name) with a card each for the first student, a multiple-choice card among them,
+    and forty attempts; three cards of Maths for the second student (true/false, multiple choice,
+    typed answer); the page left in student mode through the login prompt, cancelled with a real
+    Escape. The window keeps the students' and the subjects' ids."""
     d = window.driver
     d.invoke("setup_pin", {"pin": "2468", "q1": "Pet?", "a1": "Rex", "q2": "Town?", "a2": "Ely"})
     student = d.invoke("add_student", {"name": LONG_NAME})["ok"]["id"]
-    d.invoke("add_student", {"name": "Ann"})
+    second = d.invoke("add_student", {"name": "Ann"})["ok"]["id"]
     subjects = []
     for name in ["Maths", LONG_SUBJECT]:
         subject = d.invoke("add_subject", {"name": name})["ok"]["id"]
@@ -74,6 +87,9 @@ def setup(window):
                              "choices": ["*Four", "Five", "Six"]})
     d.invoke("create_card", {"studentId": student, "subjectId": subjects[1], "question": "River?",
                              "answer": "Lark"})
+    for card in STUDY_CARDS:
+        d.invoke("create_card", {"studentId": second, "subjectId": subjects[0], **card})
+    window.student, window.second, window.subjects = student, second, subjects
     card = d.invoke("get_cards", {"studentId": student})["ok"][0]["id"]
     for i in range(40):
         d.invoke("save_attempt", {"studentId": student, "cardId": card, "isCorrect": i % 3 == 0})
@@ -116,6 +132,54 @@ def press_and_expect(window, key, expected, where):
     window.key(key)
     window.wait(f"return document.activeElement && document.activeElement.id === '{expected}';",
                 f"{key} from inside {where} should reach {expected}, the focus is on {window.active()!r}")
+
+
+def click(window, x, y):
+    """A real click at the page's point (x, y)."""
+    check(x11.activate(window.id), "the window did not become active")
+    subprocess.run(["xdotool", "mousemove", "--window", window.id, str(int(x)), str(int(y))])
+    subprocess.run(["xdotool", "click", "1"])
+
+
+def click_element(window, script, what):
+    """A real click on the middle of the element that `script` returns, once nothing scrolls."""
+    wait_until_still(window, SCROLLS)
+    box = window.js("const e = (() => {" + script + "})(); if (!e) return null;"
+                    "const r = e.getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2];")
+    check(box, f"no {what} to click")
+    click(window, *box)
+
+
+# How far the page and the card area's views are scrolled.
+SCROLLS = "return [scrollY].concat(['card-editor-view', 'cards-view', 'student-sidebar']" \
+          ".map((id) => document.getElementById(id).scrollTop));"
+
+
+def wait_until_still(window, script):
+    """Waits until what `script` reads stays the same between two looks (a turn of the wheel
+    scrolls smoothly, for a while)."""
+    last = [None]
+
+    def still():
+        now = window.js(script)
+        same, last[0] = now == last[0], now
+        return same
+    x11.wait_until(still)
+
+
+def wheel_until(window, point, script, what, button="5"):
+    """Turns the wheel with the pointer at the page's `point` until `script` is true once the
+    scrolling has stopped."""
+    check(x11.activate(window.id), "the window did not become active")
+    subprocess.run(["xdotool", "mousemove", "--window", window.id, str(int(point[0])), str(int(point[1]))])
+    for _ in range(40):
+        wait_until_still(window, SCROLLS)
+        if window.js(script):
+            return
+        before = window.js(SCROLLS)
+        subprocess.run(["xdotool", "click", "--repeat", "3", "--delay", "20", button])
+        x11.wait_until(lambda: window.js(SCROLLS) != before, timeout=5)
+    raise Failure(f"the wheel never brought {what}")
 
 
 # ---------------------------------------------------------------- the header and drop-downs
@@ -250,6 +314,79 @@ def sub_the_progress_report_takes_and_keeps_the_focus(window):
                 "the focus back on View Progress Report once the report closed")
 
 
+# The focus shown: the engine's ring around a control (light theme; around a check box, whose
+# accent is the button colour, the ring takes that colour: about #639bf8), or a drop-down's border
+# in the button colour (#3b82f6), as pixels of the window.
+ACCENT_RING = re.compile(rb"[\x60-\x66][\x98-\x9e][\xf5-\xfb]", re.DOTALL)
+BUTTON_COLOUR = (0x3b, 0x82, 0xf6)
+RECT = "const r = document.getElementById(arguments[0]).getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom];"
+
+
+def pixels_around(window, element_id, outside, inside, matches):
+    """How many pixels between `outside` px around the element's box and `inside` px within it
+    pass `matches` (r, g, b), as a share of the box's perimeter."""
+    left, top, right, bottom = window.js(RECT, element_id)
+    width, height, pixels = page_process.screenshot(window.id)
+    count = 0
+    for y in range(max(0, int(top) - outside), min(height, int(bottom) + outside + 1)):
+        for x in range(max(0, int(left) - outside), min(width, int(right) + outside + 1)):
+            if left + inside <= x < right - inside and top + inside <= y < bottom - inside:
+                continue
+            i = (y * width + x) * 3
+            if matches(pixels[i:i + 3]):
+                count += 1
+    return count / (2 * (right - left + bottom - top))
+
+
+def ring_share(window, element_id):
+    return pixels_around(window, element_id, 6, 3, lambda rgb: any(
+        ring.fullmatch(rgb) is not None for ring in (page_process.FOCUS_RING, ACCENT_RING)))
+
+
+def border_share(window, element_id):
+    return pixels_around(window, element_id, 1, 2, lambda rgb: all(abs(a - b) <= 6 for a, b in zip(rgb, BUTTON_COLOUR)))
+
+
+def focus_shows(window, element_id):
+    """The focus on `element_id` is seen: a drop-down's border in the button colour, any other
+    control's ring around it."""
+    if window.js("return document.getElementById(arguments[0]).tagName === 'SELECT';", element_id):
+        return border_share(window, element_id) > 0.8
+    return ring_share(window, element_id) > 1.0
+
+
+def tab_and_see(window, key, expected, where):
+    """Presses `key`: the focus goes to `expected`, which did not show it before and shows it now."""
+    check(not focus_shows(window, expected), f"{expected} shows a focus before {key} in {where}")
+    press_and_expect(window, key, expected, where)
+    check(x11.wait_until(lambda: focus_shows(window, expected), step=0.05),
+          f"{key} in {where}: the focus on {expected} is not seen (ring {ring_share(window, expected):.2f}, "
+          f"border {border_share(window, expected):.2f})")
+
+
+def sub_the_focus_that_tab_moves_shows_after_a_click(window):
+    enter_parent_mode(window)
+    window.size(1280, 800)
+    equal(window.js("return localStorage.getItem('theme');"), "light", "the theme")
+    # The "Add Student" prompt opened with a click.
+    click_element(window, "return document.getElementById('add-student-btn');", "Add Student")
+    window.wait("return document.getElementById('modal-title').textContent === 'Add Student' &&"
+                "document.activeElement.id === 'modal-input';", "the Add Student prompt, its field focused")
+    for key, expected in [("Tab", "modal-cancel-btn"), ("Tab", "modal-ok-btn"), ("shift+Tab", "modal-cancel-btn"),
+                          ("shift+Tab", "modal-input")]:
+        tab_and_see(window, key, expected, "the Add Student prompt opened with a click")
+    window.key("Escape")
+    window.wait("return !isModalOpen();", "the prompt closed")
+    # The progress report opened with a click: its drop-down, buttons and check box.
+    click_element(window, "return document.getElementById('open-dashboard-btn');", "View Progress Report")
+    window.wait("return document.getElementById('dashboard-modal').style.display === 'flex' &&"
+                "document.activeElement.id === 'close-dashboard-btn';", "the report, with the focus on its ×")
+    for step in range(1, len(REPORT_STOPS)):
+        tab_and_see(window, "Tab", REPORT_STOPS[step], "the report opened with a click")
+    tab_and_see(window, "shift+Tab", REPORT_STOPS[-2], "the report opened with a click")
+    window.js("closeDashboard();")
+
+
 # ---------------------------------------------------------------- the student's subjects
 
 def sub_the_students_subjects_are_chosen_from_the_keyboard(window):
@@ -273,27 +410,262 @@ def sub_the_students_subjects_are_chosen_from_the_keyboard(window):
                     f"{key} on subject {index + 1} should choose it and keep the focus on it")
 
 
-# ---------------------------------------------------------------- the editor, the wheel, the theme
+# ---------------------------------------------------------------- the editor
 
-def sub_the_editor_shows_its_actions_when_it_opens(window):
+# Where the editor's parts lie in its pane: [scrollTop, the title, the subject and the type in
+# view, "Save Card" in view, the editor taller than its pane].
+EDITOR_VIEW = """
+  const editor = document.getElementById('card-editor-view');
+  const pane = editor.getBoundingClientRect();
+  const top = pane.top + editor.clientTop;
+  const bottom = Math.min(top + editor.clientHeight, innerHeight);
+  const inView = (id) => {
+    const r = document.getElementById(id).getBoundingClientRect();
+    return r.height > 0 && r.top >= top && r.bottom <= bottom;
+  };
+  return [editor.scrollTop, ['card-editor-title', 'card-subject-select', 'card-type-select'].every(inView),
+          inView('save-card-btn'), editor.scrollHeight > editor.clientHeight];"""
+
+
+def sub_the_editor_opens_at_its_top(window):
     enter_parent_mode(window)
     window.size(1280, 800)
+    # "Add New Card" from the keyboard, and a multiple-choice card chosen with real keys: the
+    # editor stays at its top, "Save Card" below its pane.
     focus(window, "add-card-btn")
     window.key("Return")
     window.wait("return document.getElementById('card-editor-view').style.display !== 'none';", "the editor")
-    window.js("const t = document.getElementById('card-type-select'); t.value = 'multiple_choice';"
-              "t.dispatchEvent(new Event('change'));")
-    shown = window.js("""
-      const editor = document.getElementById('card-editor-view');
-      const pane = editor.getBoundingClientRect();
-      const bottom = Math.min(pane.top + editor.clientTop + editor.clientHeight, innerHeight);
-      return ['save-card-btn', 'card-question-input'].map((id) => {
-        const r = document.getElementById(id).getBoundingClientRect();
-        return r.top >= pane.top && r.bottom <= bottom;
-      });""")
-    equal(shown, [True, True], "Save Card and the question field in view in the multiple-choice editor")
+    focus(window, "card-type-select")
+    for key, kind in [("Down", "multiple_choice"), ("Down", "true_false"), ("Up", "multiple_choice")]:
+        window.key(key)
+        window.wait(f"return document.getElementById('card-type-select').value === '{kind}' &&"
+                    f"document.getElementById('{'choices-area' if kind == 'multiple_choice' else 'true-false-area'}')"
+                    ".style.display === 'block';", f"{key} on the question type should choose {kind}")
+        equal(window.js(EDITOR_VIEW)[:2], [0, True], f"the editor's top in view with {kind}")
+    equal(window.js(EDITOR_VIEW), [0, True, False, True], "the multiple-choice editor as it opened")
     window.js("cancelEdit();")
 
+    # A row's "Edit" on the multiple-choice card, clicked: the editor opens at its top; the wheel
+    # over it brings its actions, "Cancel" closes it, and the next "Edit" opens it at its top again.
+    edit = "return Array.from(document.querySelectorAll('#cards-container .card-item'))" \
+           ".find((row) => row.textContent.includes('Pick one')).querySelector('[data-action=\"edit\"]');"
+    for round_ in range(2):
+        click_element(window, edit, "Edit on the multiple-choice card")
+        window.wait("return document.getElementById('card-editor-title').textContent === 'Edit Card' &&"
+                    "document.getElementById('card-type-select').value === 'multiple_choice';", "the editor on the card")
+        equal(window.js(EDITOR_VIEW), [0, True, False, True], f"the editor opened on the card ({round_ + 1})")
+        middle = window.js("const r = document.getElementById('card-editor-view').getBoundingClientRect();"
+                           "return [r.left + r.width / 2, r.top + r.height / 2];")
+        wheel_until(window, middle, "const r = document.getElementById('cancel-edit-btn').getBoundingClientRect();"
+                    "const e = document.getElementById('card-editor-view');"
+                    "return r.bottom <= e.getBoundingClientRect().top + e.clientTop + e.clientHeight;",
+                    "the editor's Cancel into view")
+        check(window.js(EDITOR_VIEW)[0] > 0, "the wheel did not scroll the editor")
+        click_element(window, "return document.getElementById('cancel-edit-btn');", "Cancel")
+        window.wait("return document.getElementById('card-editor-view').style.display === 'none';",
+                    "the editor closed by Cancel")
+
+
+# ---------------------------------------------------------------- a small parent window
+
+# The focused control as seen: [its tag and text, whether it lies whole in the header bar or
+# whole between the header bar and the window's bottom edge (to a pixel), whether it is what shows
+# at its middle (nothing covers it), its box].
+FOCUSED_SEEN = """
+  const a = document.activeElement;
+  const r = a.getBoundingClientRect();
+  const bar = document.getElementById('top-nav');
+  const below = bar.contains(a) ? 0 : bar.getBoundingClientRect().bottom;
+  const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+  return [a.tagName + ' ' + (a.id || a.textContent.trim().slice(0, 30)),
+          r.top >= below - 1 && r.bottom <= innerHeight + 1 && r.left >= 0 && r.right <= innerWidth,
+          !!hit && a.contains(hit), [r.left, r.top, r.right, r.bottom].map(Math.round)];"""
+
+HEADER_IN_PLACE = """
+  const bar = document.getElementById('top-nav').getBoundingClientRect();
+  return [Math.round(bar.top)].concat(arguments[0].map((id) => {
+    const r = document.getElementById(id).getBoundingClientRect();
+    return document.getElementById(id).contains(document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2));
+  }));"""
+
+
+def sub_the_header_stays_in_a_small_parent_window(window):
+    enter_parent_mode(window)
+    window.size(700, 700)
+    window.js("window.scrollTo(0, 0);")
+    check(window.js("return document.scrollingElement.scrollHeight > innerHeight + 200;"),
+          "the page in parent mode at 700x700 is not taller than the window")
+    # The wheel over the card list, to the page's end and back to its start: the header bar stays
+    # where it is, whole; the parent bar goes up with the page.
+    at_end = "return scrollY > 0 && scrollY >= document.scrollingElement.scrollHeight - innerHeight - 1;"
+    for script, button, where in [(at_end, "5", "the page's end"), ("return scrollY === 0;", "4", "the page's start")]:
+        wheel_until(window, (350, 600), script, where, button)
+        equal(window.js(HEADER_IN_PLACE, HEADER), [0, True, True, True], f"the header with the page at {where}")
+        if button == "5":
+            hidden = window.js("const r = document.getElementById('add-student-btn').getBoundingClientRect();"
+                               "return r.bottom <= document.getElementById('top-nav').getBoundingClientRect().bottom;")
+            check(hidden, "the parent bar did not go up with the page")
+    # Tab round every control and Shift+Tab back: each one the focus reaches shows whole, under
+    # the header or in it.
+    focus(window, "student-select")
+    for key in ["Tab", "shift+Tab"]:
+        seen = []
+        for _ in range(80):
+            window.js("window.__focusBefore = document.activeElement;")
+            window.key(key)
+            window.wait("return document.activeElement !== window.__focusBefore;", f"{key} to move the focus")
+            control = window.js(FOCUSED_SEEN)
+            check(control[1] and control[2], f"{key} brought {control[0]} to where it is not seen: {control}")
+            seen.append(control[0])
+            if control[0] == "SELECT student-select":
+                break
+        check(len(seen) > 20, f"{key} went round only {seen}")
+        check("BUTTON add-student-btn" in seen and "BUTTON add-card-btn" in seen,
+              f"{key} did not reach the parent bar and the card list: {seen}")
+
+
+# ---------------------------------------------------------------- the study card and assistive technology
+
+def choose_student(window, student):
+    """The student chosen in the picker, as a user would."""
+    window.js("const s = document.getElementById('student-select'); s.value = arguments[0];"
+              "s.dispatchEvent(new Event('change'));", student)
+    window.wait(f"return currentStudentId === {student!r};", "the student chosen")
+
+
+def start_a_pass_over(window, subject):
+    """Student mode on `subject`, and "Start Study Session" clicked."""
+    window.js("filterCardsBySubject(arguments[0]);", subject)
+    window.wait(f"return currentSubjectId === {subject!r} &&"
+                "document.getElementById('start-study-btn').offsetParent !== null;", "the start button")
+    click_element(window, "return document.getElementById('start-study-btn');", "Start Study Session")
+    window.wait("return document.getElementById('study-session-view').style.display !== 'none';", "the study view")
+
+
+# The question of the card on screen once the focus is in it: on its first choice, or in its
+# answer box; null before.
+FOCUS_IN_CARD = """
+  const card = studySessionCards[currentStudyCardIndex];
+  const a = document.activeElement;
+  const inside = card.choices ? a.classList.contains('choice-btn') && a.dataset.choiceIndex === '0'
+                              : a.id === 'study-answer-input';
+  return inside ? card.question : null;"""
+
+# Each choice's pressed state and whether it is drawn selected.
+PRESSED = "Array.from(document.querySelectorAll('#study-choices-area .choice-btn'))" \
+          ".map((b) => [b.getAttribute('aria-pressed'), b.classList.contains('selected')])"
+
+
+def pick_the_first_choice(window, choices):
+    """Tab and Shift+Tab go from the first choice to the second and back; Space picks the first,
+    which alone is pressed."""
+    equal(window.js("return " + PRESSED), [["false", False]] * choices, "the choices before a pick")
+    for key, index in [("Tab", "1"), ("shift+Tab", "0")]:
+        window.key(key)
+        window.wait(f"return document.activeElement.dataset.choiceIndex === '{index}';",
+                    f"{key} should reach choice {index}, the focus is on {window.active()!r}")
+    window.key("space")
+    picked = json.dumps([["true", True]] + [["false", False]] * (choices - 1), separators=(",", ":"))
+    window.wait(f"return JSON.stringify({PRESSED}) === {json.dumps(picked)};",
+                "Space should pick the first choice and press it alone")
+
+
+def sub_the_next_study_card_takes_the_focus(window):
+    enter_student_mode(window)
+    window.size(1280, 800)
+    choose_student(window, window.second)
+    start_a_pass_over(window, window.subjects[0])
+    for number in range(1, len(STUDY_CARDS) + 1):
+        question = window.wait(FOCUS_IN_CARD, f"the focus in card {number}, it is on {window.active()!r}")
+        card = next(card for card in STUDY_CARDS if card["question"] == question)
+        if "choices" in card:
+            pick_the_first_choice(window, len(card["choices"]))
+        else:
+            check(x11.activate(window.id), "the window did not become active")
+            x11.type_text(card["answer"])
+            window.wait(f"return document.getElementById('study-answer-input').value === {card['answer']!r};",
+                        "the typed answer")
+        window.key("Return")
+        window.wait("return document.getElementById('study-answer').textContent === 'Correct!' &&"
+                    "document.activeElement.id === 'next-card-btn';", f"card {number} graded, the focus on its next button")
+        # Return on "Next Card (Enter)" (on the last card "Complete Lesson (Enter)").
+        window.key("Return")
+    window.wait("return document.getElementById('study-session-view').style.display === 'none';", "the pass ended")
+    choose_student(window, window.student)
+
+
+AXE = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "page", "node_modules",
+                   "axe-core", "axe.min.js")
+
+# axe's critical findings on the page as it is now: [rule, the elements].
+CRITICAL = """
+  const done = arguments[arguments.length - 1];
+  axe.run(document).then(
+    (result) => done(result.violations.filter((v) => v.impact === 'critical')
+                       .map((v) => [v.id, v.nodes.map((n) => n.target.join(' '))])),
+    (error) => done(['axe failed', String(error)]));"""
+
+# An element's role, its aria-modal and its accessible name as axe computes it.
+ROLE_AND_NAME = """
+  axe.setup(document);
+  try {
+    const e = document.getElementById(arguments[0]);
+    return [e.getAttribute('role'), e.getAttribute('aria-modal'), axe.commons.text.accessibleText(e)];
+  } finally {
+    axe.teardown();
+  }"""
+
+
+def critical_findings(window):
+    if not window.js("return typeof axe !== 'undefined';"):
+        check(os.path.exists(AXE), f"{AXE} is missing (scripts/setup.sh installs the page tests' packages)")
+        with open(AXE, encoding="utf-8") as f:
+            window.js(f.read())
+    return window.driver.run_async(CRITICAL)
+
+
+def sub_assistive_technology_finds_names(window):
+    enter_parent_mode(window)
+    window.size(1280, 800)
+    # A prompt of the themed modal: a named modal dialog, its field named by its title and message.
+    window.js("addStudent();")
+    window.wait("return document.activeElement.id === 'modal-input';", "the Add Student prompt")
+    equal(critical_findings(window), [], "critical findings with the Add Student prompt open")
+    equal(window.js(ROLE_AND_NAME, "custom-modal"), ["dialog", "true", "Add Student"], "the themed modal")
+    equal(window.js(ROLE_AND_NAME, "modal-input")[2], "Add Student Enter student name:", "the prompt's field")
+    window.key("Escape")
+    window.wait("return !isModalOpen();", "the prompt closed")
+    # The editor on a multiple-choice card: each correct-choice radio is named by its row's field.
+    window.js("const c = Array.from(shownCards.values()).find((card) => card.choices);"
+              "editCard(c.id, c.question, c.answer, c.choices, c.subject_id);")
+    window.wait("return document.getElementById('choices-area').style.display === 'block';", "the editor")
+    equal(critical_findings(window), [], "critical findings in the multiple-choice editor")
+    equal(window.js("return Array.from(document.querySelectorAll('#choices-area .choice-row')).map((row) =>"
+                    "row.querySelector('[type=radio]').getAttribute('aria-labelledby') ==="
+                    "row.querySelector('[type=text]').id);"), [True] * 4, "each radio named by its row's field")
+    window.js("cancelEdit();")
+    # The progress report: a named modal dialog.
+    window.js("openDashboard();")
+    window.wait("return document.getElementById('dashboard-modal').style.display === 'flex';", "the report")
+    equal(critical_findings(window), [], "critical findings with the report open")
+    equal(window.js(ROLE_AND_NAME, "dashboard-modal"), ["dialog", "true", "Student Progress Report"], "the report")
+    window.js("closeDashboard();")
+    # A study card: the choices say which one is picked, the result line is a polite live region.
+    enter_student_mode(window)
+    start_a_pass_over(window, window.subjects[0])
+    window.wait(FOCUS_IN_CARD, "the focus on the first choice")
+    pick_the_first_choice(window, 3)
+    window.key("Return")
+    window.wait("return document.getElementById('study-answer').textContent === 'Correct!';", "the result")
+    equal(window.js("const e = document.getElementById('study-answer');"
+                    "return [e.getAttribute('aria-live'), e.getAttribute('aria-atomic')];"), ["polite", "true"],
+          "the result line")
+    equal(critical_findings(window), [], "critical findings in the study view")
+    window.key("Return")
+    window.wait("return document.getElementById('study-session-view').style.display === 'none';", "the pass ended")
+
+
+# ---------------------------------------------------------------- the wheel, the theme, the icon
 
 def sub_the_wheel_over_an_open_overlay_leaves_the_page_behind(window):
     enter_parent_mode(window)
@@ -364,8 +736,12 @@ SUBTESTS = [
     sub_the_editors_drop_downs_stay_inside_a_narrow_window,
     sub_shift_tab_stays_inside_the_themed_modal,
     sub_the_progress_report_takes_and_keeps_the_focus,
+    sub_the_focus_that_tab_moves_shows_after_a_click,
     sub_the_students_subjects_are_chosen_from_the_keyboard,
-    sub_the_editor_shows_its_actions_when_it_opens,
+    sub_the_editor_opens_at_its_top,
+    sub_the_header_stays_in_a_small_parent_window,
+    sub_the_next_study_card_takes_the_focus,
+    sub_assistive_technology_finds_names,
     sub_the_wheel_over_an_open_overlay_leaves_the_page_behind,
     sub_the_dark_themes_drop_down_lists_open_dark,
     sub_the_window_has_its_icon_at_every_size,

@@ -42,15 +42,15 @@ def hand_to_nobody(home):
 
 class Program:
     """The program under test, started in the background; as the user nobody when `as_nobody`
-    (which needs root), with its home in the data home."""
+    (which needs root), with its home in the data home; in the folder `cwd` when given."""
 
-    def __init__(self, binary, env, as_nobody=False):
+    def __init__(self, binary, env, as_nobody=False, cwd=None):
         command = [binary]
         if as_nobody:
             command = ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups", binary]
             env = dict(env)
             env["HOME"] = env["XDG_DATA_HOME"]
-        self.process = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL,
+        self.process = subprocess.Popen(command, env=env, cwd=cwd, stdin=subprocess.DEVNULL,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
 
     def alive(self):

@@ -22,6 +22,7 @@ import bridge_tests  # noqa: E402
 from checks import Failure, check, equal  # noqa: E402
 import everyday_use  # noqa: E402
 import page_process  # noqa: E402
+import printed_report  # noqa: E402
 import program  # noqa: E402
 import single_instance  # noqa: E402
 from program_driver import ProgramDriver  # noqa: E402
@@ -489,6 +490,7 @@ TESTS = [
     *single_instance.TESTS,
     *page_process.TESTS,
     *everyday_use.TESTS,
+    *printed_report.TESTS,
 ]
 
 # Tests that report each of their checks by name, and not themselves.

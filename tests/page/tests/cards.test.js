@@ -402,3 +402,42 @@ test('stored markup in questions, answers and choices is listed literally', asyn
   await expect.poll(async () => (await rowTexts(page)).sort()).toEqual(['Q: <i>q</i> &amp;\nA: <script>window.__x=1</script>', 'Q: c\n✓ <u>yes</u>\na & b']);
   expect(await page.locator('#cards-container i, #cards-container u, #cards-container script').count()).toBe(0);
 });
+
+test('the editor opens at its top and stays there on a change of type; its actions are reached by scrolling', async ({ app, page }) => {
+  const ui = new Ui(page);
+  const sid = await addStudent(app, 'Pia');
+  await addCard(app, sid, { question: 'Pick one', choices: ['*Four', 'Five', 'Six'] });
+  await page.setViewportSize({ width: 1280, height: 700 });
+  await ui.openAsParent(app);
+  const e = editor(page);
+  // [scrollTop, the title in the pane, "Save Card" in the pane, the editor taller than its pane]
+  const where = () => e.view.evaluate((view) => {
+    const pane = view.getBoundingClientRect();
+    const top = pane.top + view.clientTop;
+    const inPane = (el) => { const r = el.getBoundingClientRect(); return r.top >= top && r.bottom <= top + view.clientHeight; };
+    return [view.scrollTop, inPane(document.getElementById('card-editor-title')),
+      inPane(document.getElementById('save-card-btn')), view.scrollHeight > view.clientHeight];
+  });
+  for (let round = 0; round < 2; round += 1) {
+    await page.locator('.card-item button', { hasText: 'Edit' }).click();
+    await expect.poll(() => editorState(page)).toMatchObject({ type: 'multiple_choice', question: 'Pick one' });
+    expect(await where(), `opened on the card (${round + 1})`).toEqual([0, true, false, true]);
+    for (const type of ['true_false', 'text', 'multiple_choice']) {
+      await e.type.selectOption(type);
+      expect((await where())[0], `scrolled after the type became ${type}`).toBe(0);
+    }
+    // The wheel over the editor brings "Cancel"; it closes the editor, scrolled as it is.
+    const box = await e.view.boundingBox();
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    await expect.poll(async () => {
+      await page.mouse.wheel(0, 120);
+      return (await where())[2];
+    }, { message: 'the wheel should bring "Save Card" into the pane' }).toBe(true);
+    expect((await where())[0]).toBeGreaterThan(0);
+    await e.cancel.click();
+    await expect(e.view).toBeHidden();
+  }
+  await page.locator('#add-card-btn').click();
+  await e.type.selectOption('multiple_choice');
+  expect(await where(), 'a new card').toEqual([0, true, false, true]);
+});

@@ -1,5 +1,6 @@
-// A narrow window (900px wide or less): parent mode is worked with the mouse wheel alone, the card
-// area's box is whole, student mode keeps its fixed panes, and the wide layout never scrolls.
+// A narrow window (900px wide or less): parent mode is worked with the mouse wheel alone under a
+// header that stays, the card area's box is whole, student mode keeps its fixed panes, and the wide
+// layout never scrolls.
 'use strict';
 const { test, expect } = require('../support/fixtures');
 const { Ui, expectText } = require('../support/ui');
@@ -48,6 +49,24 @@ async function wheelAndClick(page, locator, name) {
   await clickAt(page, locator, box, name);
 }
 
+// The header bar stands at the window's top, and each of its controls is what shows at its middle.
+async function headerInPlace(page) {
+  return page.evaluate(() => {
+    const bar = document.getElementById('top-nav').getBoundingClientRect();
+    return bar.top === 0 && ['student-select', 'mode-toggle-btn', 'theme-toggle-btn'].every((id) => {
+      const r = document.getElementById(id).getBoundingClientRect();
+      return document.getElementById(id).contains(document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2));
+    });
+  });
+}
+
+// The element's box lies in the window below the header bar.
+async function belowHeader(page, locator) {
+  const box = await boxInWindow(page, locator);
+  const bar = await page.locator('#top-nav').boundingBox();
+  return box !== null && box.y >= bar.y + bar.height - 0.5;
+}
+
 // The card area's box ends inside the grid's bottom padding: its bottom border and corners show.
 async function cardAreaWhole(page) {
   return page.evaluate(() => {
@@ -59,7 +78,7 @@ async function cardAreaWhole(page) {
 }
 
 for (const size of NARROW) {
-  test(`${size.width}x${size.height}, parent mode: add a card, edit one and page with the wheel alone`, async ({ app, page }) => {
+  test(`${size.width}x${size.height}, parent mode: add a card, edit one and page with the wheel alone; the header stays`, async ({ app, page }) => {
     const sid = await addStudent(app, 'Ola');
     for (let i = 1; i <= 11; i += 1) await addCard(app, sid, { question: `Stored ${String(i).padStart(2, '0')}`, answer: 'a' });
     await page.setViewportSize(size);
@@ -71,8 +90,10 @@ for (const size of NARROW) {
     const addBtn = page.locator('#add-card-btn');
     expect(await boxInWindow(page, addBtn), '"Add New Card" starts below the window').toBeNull();
     await wheelAndClick(page, addBtn, '"Add New Card"');
+    expect(await page.evaluate(() => window.scrollY), 'the page scrolled to "Add New Card"').toBeGreaterThan(0);
+    expect(await headerInPlace(page), 'the header with the page scrolled').toBe(true);
     await expectText(page.locator('#card-editor-title'), 'Add New Card');
-    expect(await boxInWindow(page, page.locator('#card-editor-title')), 'the opened editor is in the window').not.toBeNull();
+    expect(await belowHeader(page, page.locator('#card-editor-title')), 'the opened editor is in the window').toBe(true);
 
     await wheelAndClick(page, page.locator('#card-question-input'), 'the question field');
     await expect(page.locator('#card-question-input')).toBeFocused();
@@ -93,16 +114,19 @@ for (const size of NARROW) {
     await wheelAndClick(page, lastRow.getByRole('button', { name: 'Edit' }), 'the last row\'s "Edit"');
     await expectText(page.locator('#card-editor-title'), 'Edit Card');
     await expect(page.locator('#card-question-input')).toHaveValue(lastQuestion);
-    expect(await boxInWindow(page, page.locator('#card-editor-title')), 'the opened editor is in the window').not.toBeNull();
-    expect(await boxInWindow(page, page.locator('#card-question-input')), 'its question field too').not.toBeNull();
+    expect(await belowHeader(page, page.locator('#card-editor-title')), 'the opened editor is in the window').toBe(true);
+    expect(await belowHeader(page, page.locator('#card-question-input')), 'its question field too').toBe(true);
 
     await wheelAndClick(page, page.locator('#pagination-controls').getByRole('button', { name: 'Next' }), '"Next"');
     await expect(page.locator('#pagination-controls span')).toHaveText('Page 2 of 2');
     await expect(page.locator('.card-item')).toHaveCount(2);
     expect(await cardAreaWhole(page), 'the card area box is whole').toBe(true);
 
-    // Back up to the header: leaving parent mode returns to the fixed panes at the top.
-    await wheelAndClick(page, page.locator('#mode-toggle-btn'), 'the mode button');
+    // The header stayed in place: leaving parent mode, without a turn of the wheel, returns to
+    // the fixed panes at the top.
+    expect(await page.evaluate(() => window.scrollY), 'the page scrolled to "Next"').toBeGreaterThan(0);
+    expect(await headerInPlace(page), 'the header with the page scrolled').toBe(true);
+    await page.locator('#mode-toggle-btn').click();
     await ui.expectStudentMode();
     await expect.poll(() => page.evaluate(() => [window.scrollY, getComputedStyle(document.body).overflowY]))
       .toEqual([0, 'hidden']);

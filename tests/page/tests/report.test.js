@@ -191,7 +191,7 @@ test('clearing: confirm over the report, all subjects cleared, figures reset, su
     document.documentElement.style.getPropertyValue('--print-incorrect-count')])).toEqual([true, '"0"']);
 });
 
-test('print: the report alone, the generated heading, the incorrect count; print is asked once', async ({ app, page }) => {
+test('print: the report alone on white, the generated heading, the incorrect count; print is asked once', async ({ app, page }) => {
   const ui = new Ui(page);
   const sid = await addStudent(app, 'Ola');
   const card = await addCard(app, sid, { question: 'Printed question', answer: 'a' });
@@ -207,6 +207,8 @@ test('print: the report alone, the generated heading, the incorrect count; print
   expect(app.calls.slice(before), 'printing reloads nothing').toEqual([]);
 
   await page.emulateMedia({ media: 'print' });
+  // The sheet is the paper: the page's background does not print.
+  await expect(page.locator('body')).toHaveCSS('background-color', 'rgba(0, 0, 0, 0)');
   for (const sel of ['#sticky-header', '#student-sidebar', '#card-editor-view', '#cards-view', '#study-session-view', '#custom-modal',
     '#close-dashboard-btn', '#dashboard-filter-container', '.dashboard-actions']) {
     await expect(page.locator(sel).first(), `${sel} is not printed`).toBeHidden();
@@ -245,6 +247,12 @@ test('print: the report alone, the generated heading, the incorrect count; print
     item: '5px solid rgb(0, 0, 0)',
   });
   await page.screenshot({ path: test.info().outputPath('print.png'), fullPage: true });
+  // In the dark theme too, the sheet is the paper: neither the page's background nor the box's
+  // dark one prints.
+  await page.locator('#theme-toggle-btn').evaluate((b) => b.click());
+  await expect(page.locator('body')).toHaveClass(/dark-mode/);
+  await expect(page.locator('body')).toHaveCSS('background-color', 'rgba(0, 0, 0, 0)');
+  await expect(page.locator('.dashboard-modal-content')).toHaveCSS('background-color', 'rgb(255, 255, 255)');
 });
 
 test('a student change reloads the report data while hidden; the name line changes on opening', async ({ app, page }) => {

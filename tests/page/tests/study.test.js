@@ -28,7 +28,14 @@ async function answerShown(page, answers, { via = 'enter' } = {}) {
   const a = answers[q];
   if (a.choice !== undefined) {
     await expect(v.input).toBeHidden();
-    await v.choices.filter({ hasText: new RegExp(`^${a.choice.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}$`) }).click();
+    // The focus is in the card, on its first choice; no choice is pressed before the pick, and
+    // only the picked one after it.
+    await expect(v.choices.first()).toBeFocused();
+    await expect(v.choices.and(page.locator('[aria-pressed="false"]'))).toHaveCount(await v.choices.count());
+    const picked = v.choices.filter({ hasText: new RegExp(`^${a.choice.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}$`) });
+    await picked.click();
+    await expect(picked).toHaveAttribute('aria-pressed', 'true');
+    await expect(v.choices.and(page.locator('[aria-pressed="true"]'))).toHaveCount(1);
   } else {
     await expect(v.input).toBeVisible();
     await expect(v.input).toBeFocused();
@@ -77,6 +84,8 @@ test('a full pass with a miss, the review, "Great Job!" and completion', async (
     await expect(v.next).toBeHidden();
     const q = await answerShown(page, answers, { via: i === 1 ? 'click' : 'enter' });
     seen.push(q);
+    // The result line is announced when it changes.
+    await expect(v.result).toHaveAttribute('aria-live', 'polite');
     if (q === 'Capital of France?') {
       await expect(v.result).toHaveText("Incorrect. You'll see this one again later!");
     } else {

@@ -1,0 +1,113 @@
+// What keyboard and assistive technology users get: the focus that Tab moves shows also after a
+// click, and the overlays, the modal's field, the editor's correct-choice radios and the study
+// view's choices and result line carry their names and states.
+'use strict';
+const { test, expect } = require('../support/fixtures');
+const { Ui } = require('../support/ui');
+const { PARENT, TEXT } = require('../support/data');
+const { addStudent, addSubject, addCard } = require('../support/seed');
+
+const BUTTON_COLOUR = 'rgb(59, 130, 246)';
+
+test('after a click, the control that Tab reaches shows its focus: the ring, or a drop-down\'s border', async ({ app, page }) => {
+  await addStudent(app, 'Ola');
+  const ui = new Ui(page);
+  await ui.openAsParent(app);
+  const root = page.locator('html');
+  await page.locator('#add-student-btn').click();
+  await ui.modal('Add Student', 'Enter student name:');
+  await expect(ui.input).toBeFocused();
+  await expect(root).not.toHaveClass(/keyboard-focus/);
+  // From the field, and from the box's text after a click on it (which leaves the controls).
+  for (const [key, control, offset] of [['Tab', ui.cancelBtn, '0px'], ['Shift+Tab', ui.okBtn, '0px'], ['Tab', ui.input, '-2px']]) {
+    await page.keyboard.press(key);
+    await expect(control).toBeFocused();
+    await expect(root).toHaveClass(/keyboard-focus/);
+    await expect(control).toHaveCSS('outline-style', 'auto');
+    await expect(control).toHaveCSS('outline-offset', offset);
+    // A press of the pointer takes the marker off again.
+    await page.locator('#modal-title').click();
+    await expect(root).not.toHaveClass(/keyboard-focus/);
+  }
+  await ui.escape();
+  await ui.expectClosed();
+
+  await page.locator('#open-dashboard-btn').click();
+  await expect(page.locator('#close-dashboard-btn')).toBeFocused();
+  const filter = page.locator('#dashboard-subject-filter');
+  await expect(filter).not.toHaveCSS('border-top-color', BUTTON_COLOUR);
+  await page.keyboard.press('Tab');
+  await expect(filter).toBeFocused();
+  await expect(filter).toHaveCSS('border-top-color', BUTTON_COLOUR);
+  await expect(filter).toHaveCSS('outline-style', 'none');
+  await page.keyboard.press('Tab');
+  await expect(page.locator('#print-dashboard-btn')).toBeFocused();
+  await expect(page.locator('#print-dashboard-btn')).toHaveCSS('outline-style', 'auto');
+  await expect(filter).not.toHaveCSS('border-top-color', BUTTON_COLOUR);
+});
+
+test('the overlays are named modal dialogs; the field of a prompt is named by its title and message', async ({ app, page }) => {
+  await addStudent(app, 'Ola');
+  const ui = new Ui(page);
+  await app.open();
+  await ui.modal(TEXT.loginTitle, TEXT.loginMessage);
+  const modal = page.getByRole('dialog', { name: TEXT.loginTitle, exact: true });
+  await expect(modal).toBeVisible();
+  await expect(modal).toHaveAttribute('aria-modal', 'true');
+  await expect(page.getByRole('textbox', { name: `${TEXT.loginTitle} ${TEXT.loginMessage}`, exact: true })).toBeFocused();
+  await page.keyboard.type(PARENT.pin);
+  await page.keyboard.press('Enter');
+  await ui.expectParentMode();
+
+  await page.locator('#add-subject-btn').click();
+  await ui.modal('Add Subject', 'Enter subject name:');
+  await expect(page.getByRole('dialog', { name: 'Add Subject', exact: true })).toBeVisible();
+  await expect(page.getByRole('textbox', { name: 'Add Subject Enter subject name:', exact: true })).toBeFocused();
+  await ui.escape();
+  await ui.expectClosed();
+
+  await page.locator('#open-dashboard-btn').click();
+  const report = page.getByRole('dialog', { name: 'Student Progress Report', exact: true });
+  await expect(report).toBeVisible();
+  await expect(report).toHaveAttribute('aria-modal', 'true');
+});
+
+test('each correct-choice radio of the editor is named by its row\'s choice', async ({ app, page }) => {
+  const sid = await addStudent(app, 'Ola');
+  await addCard(app, sid, { question: 'Pick one', choices: ['Four', '*Five', 'Six'] });
+  const ui = new Ui(page);
+  await ui.openAsParent(app);
+  await page.locator('.card-item button', { hasText: 'Edit' }).click();
+  await expect(page.locator('#choice-input-2')).toHaveValue('Five');
+  for (const [name, value] of [['Four', '0'], ['Five', '1'], ['Six', '2']]) {
+    await expect(page.getByRole('radio', { name, exact: true })).toHaveAttribute('value', value);
+  }
+  await expect(page.getByRole('radio', { name: 'Five', exact: true })).toBeChecked();
+  // The name follows what is typed in the row.
+  await page.locator('#choice-input-4').fill('Seven');
+  await expect(page.getByRole('radio', { name: 'Seven', exact: true })).toHaveAttribute('value', '3');
+});
+
+test('a study choice says whether it is picked; the result line is a polite live region', async ({ app, page }) => {
+  const sid = await addStudent(app, 'Ola');
+  const subjectId = await addSubject(app, 'Maths', { published: true });
+  await addCard(app, sid, { question: 'Pick one', choices: ['Four', '*Five'], subjectId });
+  const ui = new Ui(page);
+  await ui.openAsStudent(app);
+  await page.locator('#start-study-btn').click();
+  const four = page.getByRole('button', { name: 'Four', exact: true });
+  const five = page.getByRole('button', { name: 'Five', exact: true });
+  await expect(four).toBeFocused();
+  await expect(four).toHaveAttribute('aria-pressed', 'false');
+  await expect(five).toHaveAttribute('aria-pressed', 'false');
+  for (const [picked, other] of [[four, five], [five, four]]) {
+    await picked.click();
+    await expect(picked).toHaveAttribute('aria-pressed', 'true');
+    await expect(other).toHaveAttribute('aria-pressed', 'false');
+  }
+  const result = page.locator('#study-answer');
+  await expect(result).toHaveAttribute('aria-live', 'polite');
+  await expect(result).toHaveAttribute('aria-atomic', 'true');
+  await page.keyboard.press('Enter');
+  await expect(result).toHaveText('Correct!');
+});
