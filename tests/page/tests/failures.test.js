@@ -136,6 +136,9 @@ for (const c of parentCases) {
     await ui.openAsParent(app);
     await expect(page.locator('.card-item')).toHaveCount(1);
     if (c.setup) await c.setup(page);
+    // The mode entry's loads have all been answered before the count (the picker's own loads
+    // run beside the entry's, so one may still be on its way when the list shows).
+    await settle(page);
     app.failNext(c.cmd, ERR);
     const before = app.calls.length;
     await c.act(page, ui);

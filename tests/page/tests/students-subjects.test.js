@@ -123,6 +123,7 @@ test('the placeholder leaves no student: the card list stays, the next mode entr
   await addCard(app, ann, { question: 'Q ann', answer: 'a' });
   await ui.openAsParent(app);
   await expect(page.locator('.card-item')).toHaveCount(1);
+  await settle(page);
   const before = app.calls.length;
   await page.locator('#student-select').selectOption('');
   await settle(page);
