@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 // Who owns a node: the exporting user, a third user (neither root nor the exporter), or root.
 enum class Who { user, other, root };
 
-struct FileSpec {
+struct ExistingFile {
     Who owner;
     Who group;
     mode_t mode;
@@ -39,7 +39,7 @@ struct Case {
     const char* what;
     Who folder_owner;
     mode_t folder_mode;
-    std::optional<FileSpec> file;
+    std::optional<ExistingFile> file;
     Outcome outcome;
     const char* error = "";  // the reply's error text, for a refusal
 };
@@ -68,21 +68,21 @@ TEST(ExportFolderPermissions, WritableFileInAFolderThatTakesNoNewFileIsWrittenIn
     const int user = root ? kNobody : static_cast<int>(geteuid());
     const char* denied = "Permission denied (os error 13)";
     const Case cases[] = {
-        {"read-only folder, the user's own file", Who::user, 0555, FileSpec{Who::user, Who::user, 0644},
+        {"read-only folder, the user's own file", Who::user, 0555, ExistingFile{Who::user, Who::user, 0644},
          Outcome::in_place},
         {"read-only folder, another user's file that the user's group may write", Who::root, 0555,
-         FileSpec{Who::other, Who::user, 0664}, Outcome::in_place},
+         ExistingFile{Who::other, Who::user, 0664}, Outcome::in_place},
         {"sticky folder open to all, another user's file open to all", Who::root, 01777,
-         FileSpec{Who::other, Who::other, 0666}, Outcome::in_place},
+         ExistingFile{Who::other, Who::other, 0666}, Outcome::in_place},
         {"sticky folder open to all, another user's file that the user's group may write", Who::root, 01777,
-         FileSpec{Who::other, Who::user, 0660}, Outcome::in_place},
-        {"sticky folder open to all, the user's own file", Who::root, 01777, FileSpec{Who::user, Who::user, 0640},
+         ExistingFile{Who::other, Who::user, 0660}, Outcome::in_place},
+        {"sticky folder open to all, the user's own file", Who::root, 01777, ExistingFile{Who::user, Who::user, 0640},
          Outcome::moved},
         {"read-only folder, no file yet", Who::user, 0555, std::nullopt, Outcome::refused, denied},
         {"read-only folder, the user's own file that may only be read", Who::user, 0555,
-         FileSpec{Who::user, Who::user, 0444}, Outcome::refused, denied},
+         ExistingFile{Who::user, Who::user, 0444}, Outcome::refused, denied},
         {"sticky folder open to all, another user's file that the user may only read", Who::root, 01777,
-         FileSpec{Who::other, Who::other, 0644}, Outcome::refused, denied},
+         ExistingFile{Who::other, Who::other, 0644}, Outcome::refused, denied},
     };
 
     TempFolder scratch;
