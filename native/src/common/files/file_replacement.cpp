@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "common/crypto/random_hex.h"
+#include "common/files/file_identity.h"
 #include "common/files/os_error.h"
 #include "common/files/text_file.h"
 #include "common/files/write_all.h"
@@ -39,10 +40,6 @@ bool is_pending_name(std::string_view name, std::string_view stem) {
     return name.substr(stem.size()).find_first_not_of(kHexDigits) == std::string_view::npos;
 }
 
-bool same_file(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 // Removes what replacements of the same target left in `folder` when they were interrupted
 // (the process killed between making its new file and moving it into place): this user's
 // regular files named `stem` + suffix that nobody holds locked. A replacement holds its new file
@@ -66,7 +63,7 @@ void remove_interrupted_replacements(int folder, std::string_view stem) {
                                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         if (!file.valid() || ::flock(file.get(), LOCK_EX | LOCK_NB) != 0) continue;
         struct stat opened {};
-        if (::fstat(file.get(), &opened) != 0 || !same_file(opened, named)) continue;
+        if (::fstat(file.get(), &opened) != 0 || identity_of(opened) != identity_of(named)) continue;
         ::unlinkat(folder_fd, entry->d_name, 0);
     }
 }
@@ -84,8 +81,8 @@ bool lock_new_file(int fd, int folder, const std::string& name) {
     if (locked != 0) return errno != EWOULDBLOCK;
     struct stat opened {};
     struct stat named {};
-    return ::fstat(fd, &opened) == 0 &&
-           ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && same_file(opened, named);
+    return ::fstat(fd, &opened) == 0 && ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           identity_of(opened) == identity_of(named);
 }
 
 Unexpected<std::string> os_failure(int error_number) {
