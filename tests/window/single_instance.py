@@ -166,7 +166,11 @@ def test_second_start_that_cannot_bring_the_window_forward_says_so(ctx):
         x11.key(message, "Return")
         expect_hand_over(second, "said so in a message")
         check(database_files(folder.home) == before, "the second start changed the database files")
-        check(first.alive() and windows_titled(TITLE) == [window], "the running program's window is gone")
+        # The X server takes the ended start's message window down once it sees the connection
+        # close, which may come just after the process has ended.
+        check(x11.wait_until(lambda: first.alive() and windows_titled(TITLE) == [window], timeout=30),
+              f"the running program's window is gone (running: {first.alive()}, windows titled {TITLE!r}: "
+              f"{windows_titled(TITLE)}, expected [{window!r}])")
 
 
 def test_after_kill_nine_of_the_running_program_a_new_start_works(ctx):

@@ -106,24 +106,23 @@ FolderClaim claim_data_folder(const std::filesystem::path& folder) {
     // is waited for (its window comes, or its lock goes); a window is brought to the front; a
     // note that names a window that is not there is one that an ended run left and that the
     // holder is about to replace, so it is read again. Anything else ends the wait.
-    auto decided_by_note = [&] {
+    auto keep_waiting = [&] {
         const std::string note = first_line(InstanceLock::read_note(folder));
-        if (note == kStartingNote || note == kClosingNote) return false;
+        if (note == kStartingNote || note == kClosingNote) return true;
         if (auto window = window_in(note)) {
             switch (ask_window_manager_to_activate(*window)) {
                 case Activation::done:
                     claim.brought_to_front = true;
-                    return true;
-                case Activation::no_such_window:
                     return false;
-                case Activation::impossible:
+                case Activation::no_such_window:
                     return true;
+                case Activation::impossible:
+                    return false;
             }
         }
-        return true;
+        return false;
     };
-    auto lock = InstanceLock::acquire_before(folder, std::chrono::steady_clock::now() + kHolderWait,
-                                             [&] { return !decided_by_note(); });
+    auto lock = InstanceLock::acquire_before(folder, std::chrono::steady_clock::now() + kHolderWait, keep_waiting);
     if (lock) {
         lock->write_note(kStartingNote);
         claim.lock.emplace(std::move(*lock));
