@@ -21,7 +21,6 @@ import x11
 from checks import Failure, check
 
 TITLE = "Larkhollow Lesson Quizzender"
-PIN = "2468"
 
 # Points of the maximized window and their colours in parent mode: the sidebar's left padding
 # (never under its text) is white in the light theme and dark grey in the dark one, and darker
@@ -149,9 +148,8 @@ def test_the_printed_report_lies_on_white_paper_in_both_themes(ctx):
     home = program.DataHome()
     app = None
     try:
-        os.makedirs(home.app_dir)
+        page_process.set_the_pin(ctx, home)
         host = bridge_tests.CommandHost(os.path.join(ctx["build"], "native", "command-host"), home.database)
-        host.reply("setup_pin", {"pin": PIN, "q1": "Pet?", "a1": "Rex", "q2": "Town?", "a2": "Ely"})
         student = host.reply("add_student", {"name": "Ann"})["id"]
         subject = host.reply("add_subject", {"name": "Maths"})["id"]
         host.reply("create_card", {"studentId": student, "subjectId": subject, "question": "Two and two?",
@@ -169,7 +167,7 @@ def test_the_printed_report_lies_on_white_paper_in_both_themes(ctx):
         check(window, f"no window titled {TITLE!r} (exit status {app.process.poll()})")
 
         # The PIN typed into the login prompt: parent mode, in the light theme.
-        page_process.type_into_the_next_field(window, PIN)
+        page_process.type_into_the_next_field(window, page_process.PIN)
         x11.key(window, "Return")
         wait_for(window, ADD_STUDENT, button_colour, "parent mode did not open")
 
