@@ -1,8 +1,9 @@
 // Backup paths near the system's limit on the length of a path (PATH_MAX, 4,096 bytes with the
-// final NUL): a target whose path opens is written, new or existing, although the path of the
-// new file made beside it would be longer than the limit; the import reads it back. A link
-// whose file lies in a folder that no full path can name (longer than the limit) is followed to
-// that file, and stays a link.
+// final NUL): a target whose path opens (4,095 bytes at most) is written, new or existing,
+// although the path of the new file made beside it would be longer than the limit; the import
+// reads it back. A path one byte longer is refused by both, in the system's words, before
+// anything is written, as a plain create refuses it. A link whose file lies in a folder that no
+// full path can name (longer than the limit) is followed to that file, and stays a link.
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -150,8 +151,8 @@ std::string read_file(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-constexpr std::size_t kTargetPathLength = 4090;
-static_assert(kTargetPathLength < PATH_MAX);
+// The longest path the system opens as a whole.
+constexpr std::size_t kTargetPathLength = PATH_MAX - 1;
 
 class BackupLongPath : public ::testing::Test {
 protected:
@@ -194,6 +195,46 @@ TEST_F(BackupLongPath, TargetJustUnderTheLimitIsWrittenNewAndExistingAndImported
     ASSERT_TRUE(imported) << imported.error();
     EXPECT_EQ(*imported, "Import successful! Added 1 students, 0 subjects, 0 cards, and 0 attempts.");
     EXPECT_EQ(db.text("SELECT display_name FROM students"), "Ada");
+}
+
+TEST_F(BackupLongPath, PathTooLongToOpenAsAWholeIsRefusedBeforeAnythingIsWritten) {
+    const std::size_t base = files.path().string().size();
+    const int depth = static_cast<int>((PATH_MAX - base - 1 - 40) / (kComponent + 1));
+    const FolderChain chain(files.path(), depth);
+    const Fd folder = chain.open_level(depth);
+    const std::string prefix = (files.path() / FolderChain::relative(0, depth)).string() + "/";
+    const std::string too_long = prefix + std::string(PATH_MAX - prefix.size(), 'b');
+    ASSERT_EQ(too_long.size(), static_cast<std::size_t>(PATH_MAX));
+    const std::string existing(PATH_MAX - 1 - prefix.size(), 'b');
+    write_at(folder.get(), existing, "the older backup");
+
+    const struct {
+        const char* what;
+        std::string path;
+    } cases[] = {
+        {"a new file", too_long},
+        {"an existing file named by a path with one slash more", prefix + "/" + existing},
+    };
+    db.add_student("s1", "Ada");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(c.path.size(), static_cast<std::size_t>(PATH_MAX));
+        // What a plain create of the path answers.
+        const int fd = ::open(c.path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        ASSERT_LT(fd, 0);
+        ASSERT_EQ(errno, ENAMETOOLONG);
+
+        auto exported = export_backup(db.connection(), c.path);
+        ASSERT_FALSE(exported);
+        EXPECT_EQ(exported.error(), "File name too long (os error 36)");
+        EXPECT_EQ(names_at(folder.get()), std::set<std::string>{existing});
+        EXPECT_EQ(read_at(folder.get(), existing), "the older backup");
+
+        auto imported = import_backup(db.connection(), c.path);
+        ASSERT_FALSE(imported);
+        EXPECT_EQ(imported.error(), "Cannot read file: File name too long (os error 36)");
+        EXPECT_EQ(db.text("SELECT display_name FROM students"), "Ada");
+    }
 }
 
 TEST_F(BackupLongPath, LinkIntoAFolderBeyondTheLimitIsFollowedThroughDescriptors) {
