@@ -16,9 +16,7 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <set>
 #include <string>
 #include <variant>
@@ -26,32 +24,21 @@
 
 #include "common/files/file_replacement.h"
 #include "common/text/text_buffer.h"
+#include "support/file_contents.h"
 #include "support/temp_folder.h"
 
 namespace lq::files {
 namespace {
 
 namespace fs = std::filesystem;
+using lq::testing::names_in;
+using lq::testing::read_file;
 using lq::testing::TempFolder;
+using lq::testing::write_file;
 using Step = ReplacementFailure::Step;
 
 constexpr uid_t kNobody = 65534;
 constexpr uid_t kOtherUser = 4321;
-
-std::set<std::string> names_in(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
-    return names;
-}
-
-void write_file(const fs::path& path, const std::string& content) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
-}
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 struct stat stat_of(const fs::path& path) {
     struct stat info {};

@@ -13,13 +13,12 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 
 #include "common/files/write_target.h"
 #include "support/folder_chain.h"
+#include "support/file_contents.h"
 #include "support/temp_folder.h"
 
 namespace lq::files {
@@ -29,22 +28,10 @@ namespace fs = std::filesystem;
 using lq::testing::Fd;
 using lq::testing::FolderChain;
 using lq::testing::kComponent;
+using lq::testing::names_in;
+using lq::testing::read_file;
 using lq::testing::TempFolder;
-
-std::set<std::string> names_in(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
-    return names;
-}
-
-void write_file(const fs::path& path, const std::string& content) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
-}
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using lq::testing::write_file;
 
 FileIdentity identity_of_path(const fs::path& path) {
     struct stat info {};
