@@ -1,6 +1,10 @@
 // Where the time of export_data and import_data goes: each step the two commands take, timed
 // alone with the store's own functions, so that each can be held against its own limit.
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -8,8 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "common/files/file_replacement.h"
+#include "common/files/os_error.h"
 #include "common/files/text_file.h"
+#include "common/files/unique_fd.h"
+#include "common/files/write_all.h"
 #include "common/text/text_buffer.h"
 #include "db/queries/backup_sql.h"
 #include "db/backup/backup_tables.h"
@@ -77,10 +83,13 @@ Expected<void, std::string> print_backup_steps(const Dataset& dataset, const Wor
                        size);
         }
         print_step("write and flush the file", median_seconds(runs, [&] {
-                       auto file = files::FileReplacement::begin(workspace.export_out());
-                       if (!file) throw BenchFailure(file.error());
-                       auto done = file->write_and_sync(text.view());
-                       if (!done) throw BenchFailure(done.error());
+                       files::UniqueFd file(::open(workspace.export_out().c_str(),
+                                                   O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+                       if (!file.valid()) throw BenchFailure(files::os_error_text(errno));
+                       if (const int error = files::write_all(file.get(), text.view())) {
+                           throw BenchFailure(files::os_error_text(error));
+                       }
+                       if (::fsync(file.get()) != 0) throw BenchFailure(files::os_error_text(errno));
                    }),
                    size);
         print_step("read it back into the same buffer (with the UTF-8 check)", median_seconds(runs, [&] {

@@ -288,16 +288,32 @@ def sub_command_round_trip(ctx, driver, home):
           f"a missing argument: {refused}")
 
 
-def sub_export_over_the_programs_own_database_is_refused(ctx, driver, home):
+def sub_export_over_the_programs_own_files_is_refused(ctx, driver, home):
     link = os.path.join(home.path, "backup.json")
     os.symlink(home.database, link)
+    lock = os.path.join(home.app_dir, "instance.lock")
     before = open(home.database, "rb").read()
-    for path in [home.database, link]:
-        equal(driver.invoke("export_data", {"filePath": path}),
-              {"err": "this file is the program's own database; choose another file for the backup"},
-              f"export over {path}")
+    lock_before = open(lock, "rb").read()
+    database = "this file is the program's own database; choose another file for the backup"
+    own_data = "this file belongs to the program's own data; choose another file for the backup"
+    for path, refusal in [(home.database, database), (link, database), (lock, own_data),
+                          (home.database + "-journal", own_data), (home.database + "-wal", own_data)]:
+        equal(driver.invoke("export_data", {"filePath": path}), {"err": refusal}, f"export over {path}")
     check(open(home.database, "rb").read() == before, "the database changed")
+    check(open(lock, "rb").read() == lock_before, "the instance lock's note changed")
+    check(not os.path.exists(home.database + "-journal") and not os.path.exists(home.database + "-wal"),
+          "a file was made beside the database")
     check(os.path.islink(link), "the link to the database is gone")
+    # The data folder moved while the program runs: its database by the folder's new name is
+    # still the program's own.
+    moved = home.app_dir + "-moved"
+    os.rename(home.app_dir, moved)
+    try:
+        equal(driver.invoke("export_data", {"filePath": os.path.join(moved, "larkhollow.db")}),
+              {"err": database}, "export over the database in the moved folder")
+    finally:
+        os.rename(moved, home.app_dir)
+    check(open(home.database, "rb").read() == before, "the database changed in the moved folder")
     # The program goes on writing to its database.
     added = driver.invoke("add_student", {"name": "Grace"})
     check("ok" in added, f"add_student after the refused export: {added}")
@@ -464,7 +480,7 @@ def sub_theme_and_data_survive_a_restart(ctx, driver, home):
 FIRST_SESSION = [
     sub_global_object_is_there_before_the_page_script,
     sub_command_round_trip,
-    sub_export_over_the_programs_own_database_is_refused,
+    sub_export_over_the_programs_own_files_is_refused,
     sub_unknown_command_is_not_found,
     sub_built_ins_off_the_list_are_refused,
     sub_invocations_not_sent_by_our_script_are_refused,

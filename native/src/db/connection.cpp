@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+#include "db/database_file.h"
+
 namespace lq::db {
 namespace {
 
@@ -30,6 +32,10 @@ Result<Connection> Connection::open(const std::string& path) {
         int code = raw != nullptr ? sqlite3_extended_errcode(raw) : rc;
         return unexpected(engine_error(raw, code));
     }
+    // Taken now, while the name the file was opened by still leads to it.
+    if (auto file = main_database_file_of(raw)) {
+        connection.file_ = std::make_unique<const DatabaseFile>(std::move(*file));
+    }
     rc = sqlite3_extended_result_codes(raw, 1);
     if (rc != SQLITE_OK) return unexpected(engine_error(raw, rc));
     rc = sqlite3_busy_timeout(raw, kBusyTimeoutMs);
@@ -43,12 +49,16 @@ Result<Connection> Connection::open(const std::string& path) {
     return connection;
 }
 
-Connection::Connection(Connection&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
+Connection::Connection(sqlite3* db) : db_(db) {}
+
+Connection::Connection(Connection&& other) noexcept
+    : db_(std::exchange(other.db_, nullptr)), file_(std::move(other.file_)) {}
 
 Connection& Connection::operator=(Connection&& other) noexcept {
     if (this != &other) {
         if (db_ != nullptr) sqlite3_close_v2(db_);
         db_ = std::exchange(other.db_, nullptr);
+        file_ = std::move(other.file_);
     }
     return *this;
 }

@@ -2,6 +2,7 @@
 // file and to prepare statements on it.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,8 @@
 struct sqlite3;
 
 namespace lq::db {
+
+struct DatabaseFile;
 
 class Connection {
 public:
@@ -38,9 +41,14 @@ public:
 
     sqlite3* handle() const { return db_; }
 
+    // The database's file and its folder as they were when it was opened (see
+    // database_file.h); null for a database without a file.
+    const DatabaseFile* file() const { return file_.get(); }
+
 private:
-    explicit Connection(sqlite3* db) : db_(db) {}
+    explicit Connection(sqlite3* db);
     sqlite3* db_ = nullptr;
+    std::unique_ptr<const DatabaseFile> file_;
 };
 
 }  // namespace lq::db

@@ -1,8 +1,9 @@
 // Backup paths near the system's limit on the length of a path (PATH_MAX, 4,096 bytes with the
-// final NUL): a target whose path opens is written, new or existing, although the path of the
-// new file made beside it would be longer than the limit; the import reads it back. A link
-// whose file lies in a folder that no full path can name (longer than the limit) is followed to
-// that file, and stays a link.
+// final NUL): a target whose path opens (4,095 bytes at most) is written, new or existing,
+// although the path of the new file made beside it would be longer than the limit; the import
+// reads it back. A path one byte longer is refused by both, in the system's words, before
+// anything is written, as a plain create refuses it. A link whose file lies in a folder that no
+// full path can name (longer than the limit) is followed to that file, and stays a link.
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -22,99 +23,15 @@
 
 #include "db/queries/backup.h"
 #include "db/test_database.h"
+#include "support/folder_chain.h"
 
 namespace lq::db {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr std::size_t kComponent = 200;  // the length of each folder's name in the chains
-
-// A descriptor, closed when it goes.
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(Fd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-    Fd& operator=(Fd&& other) noexcept {
-        std::swap(fd_, other.fd_);
-        return *this;
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-// Removes `name` in `folder` with everything in it, through descriptors only, so that depth
-// does not matter.
-void remove_tree_at(int folder, const std::string& name) {
-    struct stat info {};
-    if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return;
-    if (!S_ISDIR(info.st_mode)) {
-        ::unlinkat(folder, name.c_str(), 0);
-        return;
-    }
-    const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return;
-    DIR* listing = ::fdopendir(fd);
-    if (listing == nullptr) {
-        ::close(fd);
-        return;
-    }
-    std::vector<std::string> entries;
-    while (const dirent* entry = ::readdir(listing)) {
-        const std::string entry_name = entry->d_name;
-        if (entry_name != "." && entry_name != "..") entries.push_back(entry_name);
-    }
-    for (const std::string& entry : entries) remove_tree_at(::dirfd(listing), entry);
-    ::closedir(listing);
-    ::unlinkat(folder, name.c_str(), AT_REMOVEDIR);
-}
-
-// `depth` folders, each named by kComponent letters and each inside the one before, made in
-// `base` one step at a time through descriptors; removed with their contents when it goes.
-class FolderChain {
-public:
-    FolderChain(const fs::path& base, int depth) : base_(base) {
-        Fd folder(::open(base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-        for (int level = 0; level < depth; ++level) {
-            EXPECT_EQ(::mkdirat(folder.get(), name().c_str(), 0755), 0) << "level " << level;
-            folder = Fd(::openat(folder.get(), name().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-            EXPECT_GE(folder.get(), 0) << "level " << level;
-        }
-    }
-    ~FolderChain() {
-        Fd base(::open(base_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        remove_tree_at(base.get(), name());
-    }
-    FolderChain(const FolderChain&) = delete;
-    FolderChain& operator=(const FolderChain&) = delete;
-
-    static std::string name() { return std::string(kComponent, 'd'); }
-    // "d.../d.../...": the path of the folder at level `to` relative to the one at `from`.
-    static std::string relative(int from, int to) {
-        std::string path;
-        for (int level = from; level < to; ++level) path += (path.empty() ? "" : "/") + name();
-        return path;
-    }
-
-    // The folder at `level` (1 to depth), reached from the base one step at a time.
-    Fd open_level(int level) const {
-        Fd folder(::open(base_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        for (int step = 0; step < level; ++step) {
-            folder = Fd(::openat(folder.get(), name().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        }
-        return folder;
-    }
-
-private:
-    fs::path base_;
-};
+using lq::testing::Fd;
+using lq::testing::FolderChain;
+using lq::testing::kComponent;
 
 std::string read_at(int folder, const std::string& name) {
     Fd fd(::openat(folder, name.c_str(), O_RDONLY | O_CLOEXEC));
@@ -150,8 +67,8 @@ std::string read_file(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-constexpr std::size_t kTargetPathLength = 4090;
-static_assert(kTargetPathLength < PATH_MAX);
+// The longest path the system opens as a whole.
+constexpr std::size_t kTargetPathLength = PATH_MAX - 1;
 
 class BackupLongPath : public ::testing::Test {
 protected:
@@ -194,6 +111,46 @@ TEST_F(BackupLongPath, TargetJustUnderTheLimitIsWrittenNewAndExistingAndImported
     ASSERT_TRUE(imported) << imported.error();
     EXPECT_EQ(*imported, "Import successful! Added 1 students, 0 subjects, 0 cards, and 0 attempts.");
     EXPECT_EQ(db.text("SELECT display_name FROM students"), "Ada");
+}
+
+TEST_F(BackupLongPath, PathTooLongToOpenAsAWholeIsRefusedBeforeAnythingIsWritten) {
+    const std::size_t base = files.path().string().size();
+    const int depth = static_cast<int>((PATH_MAX - base - 1 - 40) / (kComponent + 1));
+    const FolderChain chain(files.path(), depth);
+    const Fd folder = chain.open_level(depth);
+    const std::string prefix = (files.path() / FolderChain::relative(0, depth)).string() + "/";
+    const std::string too_long = prefix + std::string(PATH_MAX - prefix.size(), 'b');
+    ASSERT_EQ(too_long.size(), static_cast<std::size_t>(PATH_MAX));
+    const std::string existing(PATH_MAX - 1 - prefix.size(), 'b');
+    write_at(folder.get(), existing, "the older backup");
+
+    const struct {
+        const char* what;
+        std::string path;
+    } cases[] = {
+        {"a new file", too_long},
+        {"an existing file named by a path with one slash more", prefix + "/" + existing},
+    };
+    db.add_student("s1", "Ada");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(c.path.size(), static_cast<std::size_t>(PATH_MAX));
+        // What a plain create of the path answers.
+        const int fd = ::open(c.path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        ASSERT_LT(fd, 0);
+        ASSERT_EQ(errno, ENAMETOOLONG);
+
+        auto exported = export_backup(db.connection(), c.path);
+        ASSERT_FALSE(exported);
+        EXPECT_EQ(exported.error(), "File name too long (os error 36)");
+        EXPECT_EQ(names_at(folder.get()), std::set<std::string>{existing});
+        EXPECT_EQ(read_at(folder.get(), existing), "the older backup");
+
+        auto imported = import_backup(db.connection(), c.path);
+        ASSERT_FALSE(imported);
+        EXPECT_EQ(imported.error(), "Cannot read file: File name too long (os error 36)");
+        EXPECT_EQ(db.text("SELECT display_name FROM students"), "Ada");
+    }
 }
 
 TEST_F(BackupLongPath, LinkIntoAFolderBeyondTheLimitIsFollowedThroughDescriptors) {

@@ -15,7 +15,9 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "db/migrations/migrations.h"
@@ -50,6 +52,18 @@ std::set<std::string> names_in(const fs::path& folder) {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
     return names;
+}
+
+// The first column of the first row of `sql`, as text ("" when there is none).
+std::string scalar_text(Connection& connection, const char* sql) {
+    sqlite3_stmt* statement = nullptr;
+    std::string text;
+    if (sqlite3_prepare_v2(connection.handle(), sql, -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_text(statement, 0) != nullptr) {
+        text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+    }
+    sqlite3_finalize(statement);
+    return text;
 }
 
 // Every row of the four tables and the settings row, as one comparable text.
@@ -288,6 +302,84 @@ TEST_F(Backup, ExportOntoTheDatabaseFileItselfIsRefusedAndTheDatabaseGoesOnWorki
     ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
     EXPECT_EQ(sqlite3_column_int(statement, 0), 3 + written);
     sqlite3_finalize(statement);
+}
+
+// The program's own files, told apart by the database's file and folder as they were when it was
+// opened: after the data folder has been moved (its old name leads nowhere), the database by its
+// folder's new name, the files SQLite makes beside it and the files named as the program's own
+// there are all refused, whether they exist yet or not, and nothing is written or made. Other
+// files in that folder stay ordinary targets, and the database goes on working.
+TEST(BackupOwnFiles, ExportOntoTheProgramsOwnFilesIsRefusedAlsoAfterTheFolderMoved) {
+    lq::testing::TempFolder files;
+    const fs::path data = files.path() / "data";
+    fs::create_directory(data);
+    Connection connection = lq::testing::open_or_fail((data / "larkhollow.db").string());
+    ASSERT_TRUE(run_migrations(connection));
+    for (const char* name : {"Ann", "Bo"}) {
+        ASSERT_TRUE(execute(connection, "INSERT INTO students (id, display_name, grade_range) VALUES (?1, ?1, 'K')",
+                            std::string(name)));
+    }
+    const fs::path moved = files.path() / "moved";
+    fs::rename(data, moved);
+    write_file((moved / "instance.lock").string(), "window x11 :0 123\n");
+    // Links from elsewhere to a file that does not exist yet, and to one that does.
+    fs::create_directory(files.path() / "elsewhere");
+    fs::create_symlink(moved / "larkhollow.db-wal", files.path() / "elsewhere" / "to-wal.json");
+    fs::create_symlink(moved / "instance.lock", files.path() / "elsewhere" / "to-lock.json");
+
+    constexpr std::string_view also_own[] = {"instance.lock"};
+    const std::string database = "this file is the program's own database; choose another file for the backup";
+    const std::string own_data = "this file belongs to the program's own data; choose another file for the backup";
+    const struct {
+        const char* what;
+        fs::path path;
+        const std::string& refusal;
+    } cases[] = {
+        {"the database by its folder's new name", moved / "larkhollow.db", database},
+        {"its rollback journal", moved / "larkhollow.db-journal", own_data},
+        {"its write-ahead log", moved / "larkhollow.db-wal", own_data},
+        {"its shared-memory index", moved / "larkhollow.db-shm", own_data},
+        {"a super-journal", moved / "larkhollow.db-mj1A2B3C94F", own_data},
+        {"the instance lock, which exists", moved / "instance.lock", own_data},
+        {"a link to the write-ahead log, which does not exist", files.path() / "elsewhere" / "to-wal.json", own_data},
+        {"a link to the instance lock", files.path() / "elsewhere" / "to-lock.json", own_data},
+    };
+    const std::set<std::string> moved_names = names_in(moved);
+    const std::set<std::string> elsewhere_names = names_in(files.path() / "elsewhere");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string bytes = read_file((moved / "larkhollow.db").string());
+        auto result = export_backup(connection, c.path.string(), also_own);
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error(), c.refusal);
+        EXPECT_EQ(read_file((moved / "larkhollow.db").string()), bytes);
+        EXPECT_EQ(read_file((moved / "instance.lock").string()), "window x11 :0 123\n");
+        EXPECT_EQ(names_in(moved), moved_names);
+        EXPECT_EQ(names_in(files.path() / "elsewhere"), elsewhere_names);
+        // The connection goes on reading (SQLite itself refuses writes to a file whose folder
+        // moved since it was opened).
+        EXPECT_EQ(scalar_text(connection, "SELECT group_concat(display_name) FROM students"), "Ann,Bo");
+    }
+
+    // Files of other names beside the database are backups like any other; so is the lock's name
+    // where the program does not call it its own.
+    const struct {
+        const char* what;
+        fs::path path;
+        std::span<const std::string_view> also_own;
+    } ordinary[] = {
+        {"a backup beside the database", moved / "backup.json", also_own},
+        {"a name that begins like the database's", moved / "larkhollow.db.json", also_own},
+        {"a name that begins like its journal's", moved / "larkhollow.db-journal.json", also_own},
+        {"a super-journal's name in lower case", moved / "larkhollow.db-mj1a2b3c94f", also_own},
+        {"the lock's name, not named as the program's own", moved / "instance.lock", {}},
+    };
+    for (const auto& c : ordinary) {
+        SCOPED_TRACE(c.what);
+        auto result = export_backup(connection, c.path.string(), c.also_own);
+        ASSERT_TRUE(result) << result.error();
+        EXPECT_EQ(*result, "Backup verified! Safe to restore. Includes 2 students, 0 subjects, 0 cards, and 0 attempts.");
+    }
 }
 
 TEST_F(Backup, ExportFileErrorsAreTheSystemsTextAlone) {

@@ -4,6 +4,7 @@
 // and once the lock is gone the next command sees the old data, while an import whose reader
 // lets go in time goes through; an answer recorded while another process holds the file is
 // refused and stored under no number.
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -14,7 +15,6 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -49,11 +49,31 @@ constexpr const char* kExclusive = "BEGIN EXCLUSIVE;";
 // but keeps them from writing to the file, which COMMIT (and a spill of the page cache) must.
 constexpr const char* kReading = "BEGIN; SELECT count(*) FROM students;";
 
+// SQLite's pending lock: a write lock on this byte of the database file, which a writer takes
+// (and keeps while it waits) before it waits for the readers to go, so that it can take the
+// exclusive lock.
+constexpr off_t kPendingByte = 0x40000000;
+
+// Whether a process other than this one holds the pending lock of the file that `fd` is open
+// on: a writer that waits for the file's readers.
+bool a_writer_waits(int fd) {
+    struct flock query {};
+    query.l_type = F_WRLCK;
+    query.l_whence = SEEK_SET;
+    query.l_start = kPendingByte;
+    query.l_len = 1;
+    return fcntl(fd, F_GETLK, &query) == 0 && query.l_type == F_WRLCK;
+}
+
 // A child process that holds the database file locked by `begin` (by default an exclusive lock:
-// no other connection may read or write it) from its construction until release().
+// no other connection may read or write it) from its construction until release(), or, when
+// made to let a waiting writer through, until another process waits to write the file.
 class LockHoldingProcess {
 public:
-    explicit LockHoldingProcess(const std::string& path, const char* begin = kExclusive) {
+    enum class Until { released, a_writer_waits };
+
+    explicit LockHoldingProcess(const std::string& path, const char* begin = kExclusive,
+                                Until until = Until::released) {
         int held[2];
         int release[2];
         if (pipe(held) != 0 || pipe(release) != 0) {
@@ -69,14 +89,27 @@ public:
                 sqlite3_exec(db, begin, nullptr, nullptr, nullptr) != SQLITE_OK) {
                 _exit(3);
             }
+            // Kept open until the end: closing a descriptor of the file would give up every lock
+            // that this process holds on it, the connection's included.
+            const int watched = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            if (watched < 0) _exit(5);
             if (write(held[1], "H", 1) != 1) _exit(4);
-            // Until the parent closes its end (or ends); then the lock goes with the process.
+            // Until the parent closes its end (or ends), or, when that is what ends the hold, a
+            // writer waits; then the lock goes with the process. The exit status says which.
+            const bool for_a_writer = until == Until::a_writer_waits;
+            int status = 1;
             pollfd wait_for{release[0], POLLIN, 0};
-            while (poll(&wait_for, 1, -1) < 0) {
+            for (;;) {
+                if (for_a_writer && a_writer_waits(watched)) {
+                    status = 0;
+                    break;
+                }
+                if (poll(&wait_for, 1, for_a_writer ? 2 : -1) > 0) break;
             }
             sqlite3_exec(db, "ROLLBACK;", nullptr, nullptr, nullptr);
             sqlite3_close(db);
-            _exit(0);
+            close(watched);
+            _exit(for_a_writer ? status : 0);
         }
         close(held[1]);
         close(release[0]);
@@ -86,26 +119,29 @@ public:
         held_ = poll(&ready, 1, 60'000) == 1 && read(held[0], &byte, 1) == 1 && byte == 'H';
         close(held[0]);
     }
-    ~LockHoldingProcess() { release(); }
+    ~LockHoldingProcess() { static_cast<void>(release()); }
     LockHoldingProcess(const LockHoldingProcess&) = delete;
     LockHoldingProcess& operator=(const LockHoldingProcess&) = delete;
 
     bool held() const { return held_; }
 
-    // Lets the child roll back and end, and waits until it has.
-    void release() {
+    // Lets the child roll back and end (unless it has already), and waits until it has.
+    // Answers whether it ended as it was made to: for one that was to let a waiting writer
+    // through, whether it saw one wait.
+    bool release() {
         if (release_ >= 0) close(release_);
         release_ = -1;
         if (child_ > 0) {
-            int status = 0;
-            waitpid(child_, &status, 0);
+            waitpid(child_, &status_, 0);
             child_ = -1;
         }
+        return WIFEXITED(status_) && WEXITSTATUS(status_) == 0;
     }
 
 private:
     pid_t child_ = -1;
     int release_ = -1;
+    int status_ = 0;
     bool held_ = false;
 };
 
@@ -203,15 +239,12 @@ TEST(LockedDatabase, ImportWhoseReaderLetsGoWithinTheBusyTimeoutGoesThrough) {
     client.must("export_data", {{"filePath", backup}});
     const std::string cards = client.query("SELECT count(*) FROM cards");
 
-    // The reader lets go a second after the import has begun; the import's wait outlasts it.
-    LockHoldingProcess reader(db_path, kReading);
+    // The reader lets go once the import waits for it, to write the file; the import's wait
+    // outlasts it.
+    LockHoldingProcess reader(db_path, kReading, LockHoldingProcess::Until::a_writer_waits);
     ASSERT_TRUE(reader.held());
-    std::thread release([&] {
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        reader.release();
-    });
     Reply reply = client.call("import_data", {{"filePath", backup}});
-    release.join();
+    EXPECT_TRUE(reader.release()) << "the import went through without waiting for the reader";
     EXPECT_EQ(reply_text(reply),
               "ok:Import successful! Added 1 students, 1 subjects, " + cards + " cards, and 1 attempts.");
     EXPECT_FALSE(client.in_transaction());

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -17,6 +18,7 @@
 #include <functional>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -30,11 +32,13 @@ namespace fs = std::filesystem;
 using shell::InstanceLock;
 
 // A child process that takes the folder's lock (as user `uid`, when it is not -1), writes
-// `note` (unless it is empty), optionally starts a helper process of its own (`sleep`, which
-// outlives it), says so and then waits to be killed.
+// `note` (unless it is empty; with files limited to `file_size_limit` bytes, when that is
+// given), optionally starts a helper process of its own (`sleep`, which outlives it), says so
+// and whether the note was written, and then waits to be killed.
 class LockHolder {
 public:
-    LockHolder(const std::string& folder, const std::string& note, bool start_helper, int uid = -1) {
+    LockHolder(const std::string& folder, const std::string& note, bool start_helper, int uid = -1,
+               rlim_t file_size_limit = RLIM_INFINITY) {
         int ready[2];
         if (pipe(ready) != 0) {
             ADD_FAILURE() << "pipe failed";
@@ -45,7 +49,15 @@ public:
             close(ready[0]);
             if (!become(uid)) _exit(6);
             auto lock = InstanceLock::acquire(folder);
-            if (!lock || (!note.empty() && !lock->write_note(note))) _exit(3);
+            if (!lock) _exit(3);
+            if (file_size_limit != RLIM_INFINITY) {
+                // A write past the limit then fails with EFBIG instead of ending the process.
+                signal(SIGXFSZ, SIG_IGN);
+                const rlimit limit{file_size_limit, file_size_limit};
+                if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(7);
+            }
+            const bool written = note.empty() || lock->write_note(note).has_value();
+            if (!written && file_size_limit == RLIM_INFINITY) _exit(8);
             pid_t helper = 0;
             if (start_helper) {
                 // The helper's copy of this pipe closes when it has started its program; until
@@ -63,7 +75,7 @@ public:
                 }
                 close(started[0]);
             }
-            const std::string line = std::to_string(helper) + "\n";
+            const std::string line = std::to_string(helper) + (written ? " noted" : " unnoted") + "\n";
             if (write(ready[1], line.data(), line.size()) != static_cast<ssize_t>(line.size())) _exit(4);
             for (;;) pause();
         }
@@ -77,7 +89,10 @@ public:
         }
         close(ready[0]);
         holding_ = !line.empty() && line.back() == '\n';
-        if (holding_) helper_ = static_cast<pid_t>(std::stol(line));
+        if (holding_) {
+            helper_ = static_cast<pid_t>(std::stol(line));
+            note_written_ = line.find(" noted\n") != std::string::npos;
+        }
     }
     ~LockHolder() {
         kill_now();
@@ -91,6 +106,7 @@ public:
 
     bool holding() const { return holding_; }
     pid_t helper() const { return helper_; }
+    bool note_written() const { return note_written_; }
 
     // SIGKILL, and waits until the process has ended.
     void kill_now() {
@@ -104,6 +120,7 @@ private:
     pid_t pid_ = -1;
     pid_t helper_ = 0;
     bool holding_ = false;
+    bool note_written_ = false;
 };
 
 TEST(InstanceLockBetweenProcesses, RefusedWhileHeldFreeAfterKillNineNoteShared) {
@@ -123,6 +140,34 @@ TEST(InstanceLockBetweenProcesses, RefusedWhileHeldFreeAfterKillNineNoteShared) 
     ASSERT_TRUE(taken) << taken.error().cause;
     EXPECT_TRUE(taken->write_note("mine\n"));
     EXPECT_EQ(InstanceLock::read_note(folder.path()), "mine\n");
+}
+
+// A holder whose note cannot be written (every write refused, or one cut short) leaves the file
+// empty, never with the earlier run's note: a start that finds it holding the lock has nothing
+// to wait for, and does not wait on a "closing" that no present holder wrote.
+TEST(InstanceLockBetweenProcesses, AHolderWhoseNoteCannotBeWrittenLeavesNoEarlierNoteToActOn) {
+    TempFolder folder;
+    const struct {
+        const char* what;
+        rlim_t limit;
+    } limits[] = {{"no write at all", 0}, {"a write cut short", 4}};
+    for (const auto& c : limits) {
+        SCOPED_TRACE(c.what);
+        write_bytes((folder.path() / "instance.lock").string(), "closing\n");
+        LockHolder unwritten(folder.path().string(), "starting\n", false, -1, c.limit);
+        ASSERT_TRUE(unwritten.holding());
+        EXPECT_FALSE(unwritten.note_written());
+        EXPECT_EQ(InstanceLock::read_note(folder.path()), "");
+        std::vector<std::string> seen;
+        auto waited = InstanceLock::acquire_before(folder.path(), std::chrono::steady_clock::now() + std::chrono::seconds(60),
+                                                   [&] {
+                                                       seen.push_back(InstanceLock::read_note(folder.path()));
+                                                       return seen.back() == "closing\n";
+                                                   });
+        ASSERT_FALSE(waited);
+        EXPECT_TRUE(waited.error().held_elsewhere);
+        EXPECT_EQ(seen, std::vector<std::string>{""});
+    }
 }
 
 // Reads one line from `fd`, waiting at most `deadline` for it.

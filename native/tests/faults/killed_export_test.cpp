@@ -1,9 +1,9 @@
 // An export killed while it writes its new file (SIGKILL: nothing of the program runs any more)
-// leaves that hidden file beside the backup. The next export to the same path removes it, and
-// nothing else: only this user's regular files named exactly like that target's new files, in
-// its folder, that no running export holds. The user's own files beside the backup, however
-// much they look like one, stay byte for byte, and so does the new file of an export that
-// another process is still writing.
+// leaves that hidden file beside the backup. The next export into the same folder removes it,
+// whatever file that export writes, and nothing else: only this user's regular files named
+// exactly like an export's new files, in that folder, that no running export holds. The user's
+// own files beside the backup, however much they look like one, stay byte for byte, and so does
+// the new file of an export that another process is still writing.
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "common/files/file_replacement.h"
+#include "common/text/text_buffer.h"
 #include "db/connection.h"
 #include "db/queries/backup.h"
 #include "faults/fault_support.h"
@@ -71,7 +72,7 @@ std::string kill_an_export_while_it_writes(const std::string& db_path, const fs:
     return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL ? left : "";
 }
 
-TEST(KilledExport, NextExportToThePathRemovesItsLeftoverAndNothingElse) {
+TEST(KilledExport, NextExportIntoTheFolderRemovesEveryLeftoverAndNothingElse) {
     TempFolder folder;
     const std::string db_path = folder.file("larkhollow.db");
     const fs::path backups = folder.path() / "backups";
@@ -100,7 +101,8 @@ TEST(KilledExport, NextExportToThePathRemovesItsLeftoverAndNothingElse) {
         stem + "123456789",  // one digit too many
         stem + "ABCDEF12",   // upper-case
         stem + "12345g78",   // not a hex digit
-        ".other.json" + std::string(kMarker) + "12345678",  // another target's
+        "backup.json" + std::string(kMarker) + "12345678",  // no leading dot
+        "." + std::string(kMarker) + "12345678",            // no target's name
         "pointed-at",
     };
     for (const std::string& name : users_files) {
@@ -112,10 +114,18 @@ TEST(KilledExport, NextExportToThePathRemovesItsLeftoverAndNothingElse) {
     fs::create_symlink(backups / "pointed-at", backups / (stem + "11111111"));
     ASSERT_EQ(mkfifo((backups / (stem + "f1f0f1f0")).c_str(), 0600), 0);
     write_bytes((backups / "sub" / (stem + "0a0a0a0a")).string(), "keep me");
-    // An older leftover of the same target: removed with the new one.
+    // An older leftover of the same target, and leftovers of exports to other files: removed
+    // with the new one.
     write_bytes((backups / (stem + "0123abcd")).string(), "an older leftover");
+    write_bytes((backups / (".other.json" + std::string(kMarker) + "12345678")).string(), "another's leftover");
+    write_bytes((backups / (".Larkhollow Lessons - Backup - 1-2-2026 - 9.05am.json" + std::string(kMarker) +
+                            "deadbeef"))
+                    .string(),
+                "an earlier day's leftover");
 
-    std::set<std::string> expected = {"backup.json"};
+    // The next export writes a file of its own name, as the page proposes a new one each time.
+    const fs::path next = backups / "Larkhollow Lessons - Backup - 12-17-2026 - 10.30am.json";
+    std::set<std::string> expected = {"backup.json", next.filename()};
     expected.insert(users_files.begin(), users_files.end());
     expected.insert(others.begin(), others.end());
     if (geteuid() == 0) {
@@ -127,10 +137,11 @@ TEST(KilledExport, NextExportToThePathRemovesItsLeftoverAndNothingElse) {
     }
 
     TestClient client(db_path);
-    Json reply = client.must("export_data", {{"filePath", backup.string()}});
+    Json reply = client.must("export_data", {{"filePath", next.string()}});
     EXPECT_EQ(reply, Json("Backup verified! Safe to restore. Includes 1 students, 1 subjects, "
                           "10001 cards, and 1 attempts."));
     EXPECT_EQ(names_in(backups), expected);
+    EXPECT_EQ(read_bytes(backup.string()), "older backup");
     for (const std::string& name : users_files) {
         EXPECT_EQ(read_bytes((backups / name).string()), "the user's own: " + name) << name;
     }
@@ -153,13 +164,25 @@ public:
         if (pid_ == 0) {
             close(started[0]);
             close(go_on[1]);
-            auto file = files::FileReplacement::begin(target.string());
-            if (!file || !file->write_and_sync("the other export's backup")) _exit(3);
-            const std::string line = file->pending_name() + "\n";
-            if (write(started[1], line.data(), line.size()) != static_cast<ssize_t>(line.size())) _exit(4);
-            char byte = 0;
-            if (read(go_on[0], &byte, 1) != 1) _exit(5);
-            _exit(file->commit() ? 0 : 6);
+            auto file = files::begin_replacement(target.string());
+            if (!file) _exit(3);
+            text::TextBuffer content;
+            content.append("the other export's backup");
+            // Called once the new file is written and read back, before it is moved into place:
+            // says which file it is, and holds it there until the parent lets it go on.
+            const files::ContentCheck hold = [&](std::string_view) -> Expected<void, std::string> {
+                std::string line;
+                for (const auto& entry : fs::directory_iterator(target.parent_path())) {
+                    const std::string name = entry.path().filename();
+                    if (files::is_new_file_name(name)) line = name;
+                }
+                line += "\n";
+                if (write(started[1], line.data(), line.size()) != static_cast<ssize_t>(line.size())) _exit(4);
+                char byte = 0;
+                if (read(go_on[0], &byte, 1) != 1) _exit(5);
+                return {};
+            };
+            _exit(files::place(*file, content, hold) ? 0 : 6);
         }
         close(started[1]);
         close(go_on[0]);
@@ -195,23 +218,28 @@ private:
 };
 
 TEST(KilledExport, AnExportOfAnotherProcessStillWritingKeepsItsFile) {
-    TempFolder folder;
-    const std::string db_path = folder.file("larkhollow.db");
-    const fs::path backup = folder.path() / "backup.json";
-    TestClient client(db_path);
-    seed_small_data(client);
+    // Whether this export writes the same file as the other one, or another beside it.
+    for (const std::string mine : {"backup.json", "mine.json"}) {
+        SCOPED_TRACE(mine);
+        TempFolder folder;
+        const std::string db_path = folder.file("larkhollow.db");
+        const fs::path backup = folder.path() / "backup.json";
+        TestClient client(db_path);
+        seed_small_data(client);
 
-    ExportInProgress other(backup);
-    ASSERT_TRUE(is_new_file_name_of(other.pending_name(), backup.filename())) << other.pending_name();
-    ASSERT_TRUE(fs::exists(folder.path() / other.pending_name()));
+        ExportInProgress other(backup);
+        ASSERT_TRUE(is_new_file_name_of(other.pending_name(), backup.filename())) << other.pending_name();
+        ASSERT_TRUE(fs::exists(folder.path() / other.pending_name()));
 
-    EXPECT_EQ(reply_text(client.call("export_data", {{"filePath", backup.string()}})),
-              "ok:Backup verified! Safe to restore. Includes 1 students, 1 subjects, 1 cards, and 1 "
-              "attempts.");
-    EXPECT_TRUE(fs::exists(folder.path() / other.pending_name())) << "the other export's file was removed";
-    EXPECT_EQ(other.finish(), 0);
-    EXPECT_EQ(read_bytes(backup.string()), "the other export's backup");
-    EXPECT_EQ(names_in(folder.path()), (std::set<std::string>{"backup.json", "larkhollow.db"}));
+        EXPECT_EQ(reply_text(client.call("export_data", {{"filePath", (folder.path() / mine).string()}})),
+                  "ok:Backup verified! Safe to restore. Includes 1 students, 1 subjects, 1 cards, and 1 "
+                  "attempts.");
+        EXPECT_TRUE(fs::exists(folder.path() / other.pending_name())) << "the other export's file was removed";
+        EXPECT_EQ(other.finish(), 0);
+        EXPECT_EQ(read_bytes(backup.string()), "the other export's backup");
+        std::set<std::string> expected = {"backup.json", "larkhollow.db", mine};
+        EXPECT_EQ(names_in(folder.path()), expected);
+    }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // An import or export that runs out of memory (an address-space limit on a command host process):
-// the operation fails with its own kind of answer ("out of memory"), the data and any older
-// backup are untouched, no partial file is left, and the lock stays usable, so the next command
-// works in the same process under the same limit.
+// the operation fails in the words of the step that ran out (the import's reading, checking or
+// inserting; the export's "out of memory"), the data and any older backup are untouched, no
+// partial file is left, and the lock stays usable, so the next command works in the same process
+// under the same limit.
 #include <sys/wait.h>
 
 #include <filesystem>
@@ -69,35 +70,42 @@ protected:
     }
 };
 
-TEST_F(OutOfMemory, ImportAnswersTheRolledBackTextAndKeepsTheLockUsable) {
+TEST_F(OutOfMemory, ImportAnswersInTheWordsOfTheStepThatRanOutAndKeepsTheLockUsable) {
     TempFolder folder;
     const std::string db_path = folder.file("larkhollow.db");
     const std::string backup = folder.file("big.json");
-    const int megabytes = 32;
+    // One card with a long question: reading the file holds its text, checking it holds the
+    // question once more beside the text, and inserting it holds it (and the row made of it)
+    // beside that again, so that each step needs clearly more room than the one before.
+    const std::size_t question = 16 * kMiB;
     {
         TestClient client(db_path);
         std::string student = seed_small_data(client);
-        add_bulk_megabytes(client, student, megabytes);
+        add_bulk_cards(client, student, 1, static_cast<int>(question));
         client.must("export_data", {{"filePath", backup}});
         // The database then differs from the backup, so an import that went through would show.
         client.must("delete_all_cards", {{"studentId", student}});
     }
     const std::size_t file_size = std::filesystem::file_size(backup);
-    ASSERT_GT(file_size, megabytes * kMiB);
+    ASSERT_GT(file_size, question);
 
-    // The import holds the file's text and, besides it, one row at a time and the engine's cache.
+    // Only a failure after "BEGIN;" is one that was rolled back; before it, nothing was begun.
     const struct {
         const char* what;
         std::size_t room;
+        const char* answer;
     } cases[] = {
-        {"less room than the file's text", megabytes / 2 * kMiB},
-        {"room for the text but hardly more", file_size + kMiB / 2},
+        {"less room than the file's text", file_size / 2,
+         "Cannot read file: Cannot allocate memory (os error 12)"},
+        {"room for the text, not for checking it", file_size + question / 2,
+         "Invalid backup file format: out of memory"},
+        {"room for checking the text, not for inserting its rows", file_size + question * 7 / 4,
+         "Import failed and was safely rolled back. Your current data is untouched. Error: out of memory"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(run_with_little_memory(db_path, "import_data", {{"filePath", backup}}, c.room),
-                  "err:Import failed and was safely rolled back. Your current data is untouched. "
-                  "Error: out of memory\nnext command works\ndata untouched");
+                  "err:" + std::string(c.answer) + "\nnext command works\ndata untouched");
     }
 }
 

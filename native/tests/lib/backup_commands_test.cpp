@@ -46,10 +46,21 @@ TEST_F(BackupCommands, FailuresAreTheStoresTextsAlone) {
     EXPECT_EQ(ok("get_students", "{}"), R"([{"id":")" + ann + R"(","name":"Ann"}])");
 }
 
-TEST_F(BackupCommands, ExportOntoTheOpenDatabaseIsRefusedAndTheProgramGoesOn) {
+TEST_F(BackupCommands, ExportOntoTheProgramsOwnFilesIsRefusedAndTheProgramGoesOn) {
     const std::string ann = add_student("Ann");
-    EXPECT_EQ(err("export_data", path_args(db_path())),
-              "this file is the program's own database; choose another file for the backup");
+    const std::string folder_of_db = std::filesystem::path(db_path()).parent_path().string();
+    const std::string own_data = "this file belongs to the program's own data; choose another file for the backup";
+    const std::pair<std::string, std::string> refused[] = {
+        {db_path(), "this file is the program's own database; choose another file for the backup"},
+        {db_path() + "-journal", own_data},
+        {db_path() + "-wal", own_data},
+        {folder_of_db + "/instance.lock", own_data},
+    };
+    for (const auto& [path, refusal] : refused) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(err("export_data", path_args(path)), refusal);
+        if (path != db_path()) EXPECT_FALSE(std::filesystem::exists(path));
+    }
     const std::string bo = add_student("Bo");
     // As at the next start: the file opens and migrates, with both students.
     auto reopened = CommandClient::open(db_path());

@@ -20,34 +20,33 @@
 namespace lq::files {
 namespace {
 
+using Step = ReplacementFailure::Step;
+
 constexpr int kCreateAttempts = 100;
 // Keeps the new file's name within the usual 255-byte limit of a file name.
-constexpr std::size_t kMaxNameInPendingName = 200;
-// The new file is named "." + the target's name + kMarker + kSuffixBytes random bytes as
-// lower-case hex digits (".report.json.larkhollow-export-3fa91c07"): a name that nobody gives a
-// file of their own by chance, so that the clean-up below removes only files this program made.
+constexpr std::size_t kMaxNameInNewName = 200;
 constexpr std::string_view kMarker = ".larkhollow-export-";
 constexpr std::size_t kSuffixBytes = 4;
 constexpr std::string_view kHexDigits = "0123456789abcdef";
 
 std::string random_suffix() { return crypto::random_hex(kSuffixBytes); }
 
-// True for the name of a new file made for a target whose new files' names begin with `stem`.
-bool is_pending_name(std::string_view name, std::string_view stem) {
-    if (name.size() != stem.size() + 2 * kSuffixBytes || name.substr(0, stem.size()) != stem) {
-        return false;
-    }
-    return name.substr(stem.size()).find_first_not_of(kHexDigits) == std::string_view::npos;
+Unexpected<ReplacementFailure> failure(Step step, std::string text) {
+    return unexpected(ReplacementFailure{step, std::move(text)});
 }
 
-// Removes what replacements of the same target left in `folder` when they were interrupted
-// (the process killed between making its new file and moving it into place): this user's
-// regular files named `stem` + suffix that nobody holds locked. A replacement holds its new file
-// locked from its creation until it is moved into place, so the file of one that is still
-// running (in another program, for another data folder) stays. Links, folders, other files and
-// other users' files stay too. Best effort: what cannot be removed is left (a folder that may
-// not be listed is not looked at), and the replacement goes on.
-void remove_interrupted_replacements(int folder, std::string_view stem) {
+Unexpected<ReplacementFailure> os_failure_at(Step step, int error_number) {
+    return failure(step, os_error_text(error_number));
+}
+
+// Removes what replacements left in `folder` when they were interrupted (the process killed
+// between making its new file and moving it into place), whatever target they were made for:
+// this user's regular files with a new file's name that nobody holds locked. A replacement
+// holds its new file locked from its creation until it is moved into place, so the file of one
+// that is still running (in another program, for another data folder) stays. Links, folders,
+// other files and other users' files stay too. Best effort: what cannot be removed is left (a
+// folder that may not be listed is not looked at), and the replacement goes on.
+void remove_interrupted_replacements(int folder) {
     UniqueFd listed(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!listed.valid()) return;
     const std::unique_ptr<DIR, int (*)(DIR*)> listing(::fdopendir(listed.get()), ::closedir);
@@ -55,7 +54,7 @@ void remove_interrupted_replacements(int folder, std::string_view stem) {
     listed.release();  // closed with the listing
     const int folder_fd = ::dirfd(listing.get());
     while (const dirent* entry = ::readdir(listing.get())) {
-        if (!is_pending_name(entry->d_name, stem)) continue;
+        if (!is_new_file_name(entry->d_name)) continue;
         struct stat named {};
         if (::fstatat(folder_fd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0) continue;
         if (!S_ISREG(named.st_mode) || named.st_uid != ::geteuid()) continue;
@@ -85,34 +84,51 @@ bool lock_new_file(int fd, int folder, const std::string& name) {
            identity_of(opened) == identity_of(named);
 }
 
-Unexpected<std::string> os_failure(int error_number) {
-    return unexpected(os_error_text(error_number));
-}
-
 // A folder's refusal of a new file, or of moving one over another's, for want of permission:
 // the one case in which the target is written in place.
 bool is_permission_refusal(int error_number) { return error_number == EACCES || error_number == EPERM; }
 
-// Flushes `file` to the disk and closes it.
-Expected<void, std::string> sync_and_close(UniqueFd& file) {
-    if (::fsync(file.get()) != 0) return os_failure(errno);
-    if (const int error_number = file.close_now()) return os_failure(error_number);
+// Flushes `file` to the disk and closes it; the errno of the step that failed, or 0.
+int sync_and_close(UniqueFd& file) {
+    if (::fsync(file.get()) != 0) return errno;
+    return file.close_now();
+}
+
+// Reads `name` in `folder` back into `content` and checks it; then gives the memory back.
+Expected<void, ReplacementFailure> read_back_and_check(int folder, const std::string& name,
+                                                       text::TextBuffer& content, const ContentCheck& check) {
+    auto read = read_utf8_file_at(folder, name, content);
+    if (!read) {
+        content.release();
+        return failure(Step::read_back, std::move(read).error());
+    }
+    auto checked = check(content.view());
+    content.release();
+    if (!checked) return failure(Step::check, std::move(checked).error());
     return {};
 }
 
 }  // namespace
 
-Expected<FileReplacement, std::string> FileReplacement::begin(const std::string& path) {
-    auto target = find_write_target(path);
-    if (!target) return unexpected(std::move(target).error());
-    return begin(std::move(*target));
+bool is_new_file_name(std::string_view name) {
+    // "." + at least one byte of the target's name + the marker + the digits.
+    if (name.size() < 2 + kMarker.size() + 2 * kSuffixBytes || name.front() != '.') return false;
+    const std::string_view digits = name.substr(name.size() - 2 * kSuffixBytes);
+    const std::string_view marker = name.substr(name.size() - 2 * kSuffixBytes - kMarker.size(), kMarker.size());
+    return marker == kMarker && digits.find_first_not_of(kHexDigits) == std::string_view::npos;
 }
 
-Expected<FileReplacement, std::string> FileReplacement::begin(WriteTarget target) {
-    const int folder = target.folder.get();
-    const std::string stem = "." + target.name.substr(0, kMaxNameInPendingName) + std::string(kMarker);
-    remove_interrupted_replacements(folder, stem);
+Expected<FileReplacement, std::string> begin_replacement(const std::string& path) {
+    auto target = find_write_target(path);
+    if (!target) return unexpected(std::move(target).error());
+    return begin_replacement(std::move(*target));
+}
 
+Expected<FileReplacement, std::string> begin_replacement(WriteTarget target) {
+    const int folder = target.folder.get();
+    remove_interrupted_replacements(folder);
+
+    const std::string stem = "." + target.name.substr(0, kMaxNameInNewName) + std::string(kMarker);
     for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
         std::string candidate = stem + random_suffix();
         // Mode 0666 lets the umask (and any default ACL) decide, as for any new file.
@@ -120,7 +136,9 @@ Expected<FileReplacement, std::string> FileReplacement::begin(WriteTarget target
                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
         if (!fd.valid()) {
             if (errno == EEXIST || errno == EINTR) continue;
-            if (is_permission_refusal(errno) && target.exists) return FileReplacement(std::move(target));
+            if (is_permission_refusal(errno) && target.exists) {
+                return FileReplacement(ReplacementInPlace(std::move(target)));
+            }
             return os_failure(errno);
         }
         if (!lock_new_file(fd.get(), folder, candidate)) continue;
@@ -134,90 +152,100 @@ Expected<FileReplacement, std::string> FileReplacement::begin(WriteTarget target
         }
         const bool exists = target.exists;
         const mode_t existing_mode = target.existing_mode;
-        FileReplacement replacement(std::move(target), std::move(fd), std::move(lock), std::move(candidate));
+        ReplacementByNewFile replacement(std::move(target), std::move(fd), std::move(lock), std::move(candidate));
         // Replacing an existing file keeps its permission bits, as overwriting it would.
         if (exists && ::fchmod(replacement.fd_.get(), existing_mode) != 0) return os_failure(errno);
-        return replacement;
+        return FileReplacement(std::move(replacement));
     }
     return os_failure(EEXIST);
 }
 
-FileReplacement::FileReplacement(FileReplacement&& other) noexcept
+Expected<void, ReplacementFailure> place(FileReplacement& replacement, text::TextBuffer& content,
+                                         const ContentCheck& check) {
+    return std::visit([&](auto& way) { return way.place(content, check); }, replacement);
+}
+
+ReplacementByNewFile::ReplacementByNewFile(ReplacementByNewFile&& other) noexcept
     : target_(std::move(other.target_)),
       fd_(std::move(other.fd_)),
       lock_(std::move(other.lock_)),
-      pending_name_(std::exchange(other.pending_name_, std::string())),
-      in_place_(other.in_place_) {}
+      name_(std::exchange(other.name_, std::string())) {}
 
-FileReplacement::~FileReplacement() {
+ReplacementByNewFile::~ReplacementByNewFile() {
     fd_.close_now();
-    if (!pending_name_.empty()) ::unlinkat(target_.folder.get(), pending_name_.c_str(), 0);
+    if (!name_.empty()) ::unlinkat(target_.folder.get(), name_.c_str(), 0);
     lock_.close_now();
 }
 
-Expected<void, std::string> FileReplacement::write_and_sync(std::string_view content) {
-    UniqueFd& file = in_place_ ? target_.existing : fd_;
-    if (!file.valid()) return os_failure(EBADF);
-    if (in_place_ && ::ftruncate(file.get(), 0) != 0) return os_failure(errno);
-    if (const int error_number = write_all(file.get(), content)) return os_failure(error_number);
-    return sync_and_close(file);
-}
-
-Expected<void, std::string> FileReplacement::read_back(text::TextBuffer& content) const {
-    const std::string& name = in_place_ ? target_.name : pending_name_;
-    if (name.empty()) {
-        content.clear();
-        return os_failure(ENOENT);
+Expected<void, ReplacementFailure> ReplacementByNewFile::place(text::TextBuffer& content,
+                                                               const ContentCheck& check) {
+    if (!fd_.valid() || name_.empty()) return os_failure_at(Step::write, EBADF);
+    if (const int error_number = write_all(fd_.get(), content.view())) {
+        return os_failure_at(Step::write, error_number);
     }
-    return read_utf8_file_at(target_.folder.get(), name, content);
-}
-
-Expected<void, std::string> FileReplacement::copy_into_target() {
-    UniqueFd from(::openat(target_.folder.get(), pending_name_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (!from.valid()) return os_failure(errno);
-    UniqueFd& to = target_.existing;
-    if (!to.valid()) return os_failure(EBADF);
-    if (::ftruncate(to.get(), 0) != 0) return os_failure(errno);
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t got = ::read(from.get(), buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return os_failure(errno);
-        }
-        if (got == 0) break;
-        if (const int error_number = write_all(to.get(), std::string_view(buffer, static_cast<std::size_t>(got)))) {
-            return os_failure(error_number);
-        }
-    }
-    return sync_and_close(to);
-}
-
-Expected<Placement, std::string> FileReplacement::commit() {
-    if (in_place_) return Placement::written_in_place;
-    if (pending_name_.empty()) return os_failure(ENOENT);
-    if (const int error_number = fd_.close_now()) return os_failure(error_number);
+    if (const int error_number = sync_and_close(fd_)) return os_failure_at(Step::write, error_number);
     const int folder = target_.folder.get();
-    if (::renameat(folder, pending_name_.c_str(), folder, target_.name.c_str()) != 0) {
+    if (auto checked = read_back_and_check(folder, name_, content, check); !checked) return checked;
+
+    if (::renameat(folder, name_.c_str(), folder, target_.name.c_str()) != 0) {
         const int error_number = errno;
-        if (!is_permission_refusal(error_number) || !target_.exists) return os_failure(error_number);
+        if (!is_permission_refusal(error_number) || !target_.exists) {
+            return os_failure_at(Step::place, error_number);
+        }
         // Another user's file in a folder with the sticky bit: only its owner may replace it,
-        // but it may be written. The new file is removed once its content is in the target.
-        if (auto copied = copy_into_target(); !copied) return unexpected(std::move(copied).error());
-        ::unlinkat(folder, pending_name_.c_str(), 0);
-        pending_name_.clear();
-        lock_.close_now();
-        in_place_ = true;
-        return Placement::copied_in_place;
+        // but it may be written.
+        return copy_into_target(content, check);
     }
-    pending_name_.clear();
+    name_.clear();
     lock_.close_now();
     // The content itself is already on the disk. Flushing the folder makes the new name
     // durable too; where that is refused, the worst a crash can bring back is the old file,
     // which is complete, so this step reports nothing.
     UniqueFd flushed(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (flushed.valid()) ::fsync(flushed.get());
-    return Placement::moved;
+    return {};
+}
+
+Expected<void, ReplacementFailure> ReplacementByNewFile::copy_into_target(text::TextBuffer& content,
+                                                                          const ContentCheck& check) {
+    const int folder = target_.folder.get();
+    {
+        UniqueFd from(::openat(folder, name_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        if (!from.valid()) return os_failure_at(Step::place, errno);
+        UniqueFd& to = target_.existing;
+        if (!to.valid()) return os_failure_at(Step::place, EBADF);
+        if (::ftruncate(to.get(), 0) != 0) return os_failure_at(Step::place, errno);
+        char buffer[1 << 16];
+        for (;;) {
+            const ssize_t got = ::read(from.get(), buffer, sizeof buffer);
+            if (got < 0) {
+                if (errno == EINTR) continue;
+                return os_failure_at(Step::place, errno);
+            }
+            if (got == 0) break;
+            const std::string_view bytes(buffer, static_cast<std::size_t>(got));
+            if (const int error_number = write_all(to.get(), bytes)) return os_failure_at(Step::place, error_number);
+        }
+        if (const int error_number = sync_and_close(to)) return os_failure_at(Step::place, error_number);
+    }
+    // The new file is removed once its content is in the target; the target is then what is
+    // checked.
+    ::unlinkat(folder, name_.c_str(), 0);
+    name_.clear();
+    lock_.close_now();
+    return read_back_and_check(folder, target_.name, content, check);
+}
+
+Expected<void, ReplacementFailure> ReplacementInPlace::place(text::TextBuffer& content,
+                                                             const ContentCheck& check) {
+    UniqueFd& file = target_.existing;
+    if (!file.valid()) return os_failure_at(Step::write, EBADF);
+    if (::ftruncate(file.get(), 0) != 0) return os_failure_at(Step::write, errno);
+    if (const int error_number = write_all(file.get(), content.view())) {
+        return os_failure_at(Step::write, error_number);
+    }
+    if (const int error_number = sync_and_close(file)) return os_failure_at(Step::write, error_number);
+    return read_back_and_check(target_.folder.get(), target_.name, content, check);
 }
 
 }  // namespace lq::files

@@ -3,9 +3,14 @@
 
 #include <string>
 
+#include "common/expected.h"
+
 namespace lq::files {
 
 // For example "No such file or directory (os error 2)".
 std::string os_error_text(int error_number);
+
+// The same text as the failure of an Expected<..., std::string>.
+inline Unexpected<std::string> os_failure(int error_number) { return unexpected(os_error_text(error_number)); }
 
 }  // namespace lq::files

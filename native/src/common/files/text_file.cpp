@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <new>
 #include <utility>
 
 #include "common/files/file_kind.h"
@@ -45,21 +46,27 @@ Expected<void, std::string> read_utf8_file_at(int folder, const std::string& pat
     }
 
     // Read straight into the buffer, which is never zero-filled first; one byte beyond the
-    // known size lets the end show up without growing it.
-    std::size_t capacity = 8192;
-    if (opened.st_size > 0) capacity = static_cast<std::size_t>(opened.st_size) + 1;
-    content.reserve(capacity);
-    for (;;) {
-        if (content.size() == content.capacity()) content.reserve(content.capacity() * 2);
-        const ssize_t got = ::read(fd.get(), content.data() + content.size(),
-                                   content.capacity() - content.size());
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            content.clear();
-            return unexpected(os_error_text(errno));
+    // known size lets the end show up without growing it. A file too large for the memory left
+    // is one that cannot be read, with the system's own words for it.
+    try {
+        std::size_t capacity = 8192;
+        if (opened.st_size > 0) capacity = static_cast<std::size_t>(opened.st_size) + 1;
+        content.reserve(capacity);
+        for (;;) {
+            if (content.size() == content.capacity()) content.reserve(content.capacity() * 2);
+            const ssize_t got = ::read(fd.get(), content.data() + content.size(),
+                                       content.capacity() - content.size());
+            if (got < 0) {
+                if (errno == EINTR) continue;
+                content.clear();
+                return unexpected(os_error_text(errno));
+            }
+            if (got == 0) break;
+            content.set_size(content.size() + static_cast<std::size_t>(got));
         }
-        if (got == 0) break;
-        content.set_size(content.size() + static_cast<std::size_t>(got));
+    } catch (const std::bad_alloc&) {
+        content.release();
+        return unexpected(os_error_text(ENOMEM));
     }
     if (!text::is_valid_utf8(content.view())) {
         content.clear();

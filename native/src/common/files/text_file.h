@@ -9,7 +9,8 @@
 namespace lq::files {
 
 // The file's whole content, into `content` (its memory is reused; after a failure it is empty).
-// Errors: the OS message with its number ("Is a directory (os error 21)"), "not a regular file
+// Errors: the OS message with its number ("Is a directory (os error 21)"; a file too large for
+// the memory left gives that of ENOMEM, "Cannot allocate memory (os error 12)"), "not a regular file
 // (named pipe)" (or socket, character device, block device) for anything else that is not a
 // regular file, which is never opened for reading, or "stream did not contain valid UTF-8" when
 // the content is not strict UTF-8.

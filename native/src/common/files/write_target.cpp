@@ -18,10 +18,6 @@ namespace {
 // As many links as the system itself follows for one path before it answers ELOOP.
 constexpr int kMaxLinks = 40;
 
-Unexpected<std::string> os_failure(int error_number) {
-    return unexpected(os_error_text(error_number));
-}
-
 // No regular file can have a name that ends in a slash: the system says why (a folder, a
 // missing folder, a file taken for one), as a direct write of `name` would. O_CREAT makes
 // nothing for such a name.
@@ -84,6 +80,10 @@ Expected<void, std::string> open_existing(WriteTarget& target, mode_t named_mode
 Expected<WriteTarget, std::string> find_write_target(const std::string& path) {
     if (path.empty()) return os_failure(ENOENT);
     if (path.find('\0') != std::string::npos) return os_failure(EINVAL);
+    // The system opens no path of PATH_MAX bytes or more as a whole. Such a path could be
+    // written here, one folder at a time, but then nothing could open it again by that name
+    // (reading the backup back in included), so it is refused as a plain create refuses it.
+    if (path.size() >= PATH_MAX) return os_failure(ENAMETOOLONG);
     if (path.back() == '/') return refuse_folder_name(AT_FDCWD, path);
 
     WriteTarget target;

@@ -36,7 +36,7 @@ struct WriteTarget {
 // a regular file (named pipe)" (or socket, character device, block device, special file) when
 // it reaches such a thing, which is never opened, and otherwise with the OS error text that
 // writing the path directly would give: a missing folder, a path that is a folder, a loop of
-// links, an existing file that may not be written.
+// links, an existing file that may not be written, a path too long to be opened as a whole.
 Expected<WriteTarget, std::string> find_write_target(const std::string& path);
 
 }  // namespace lq::files

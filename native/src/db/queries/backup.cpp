@@ -2,14 +2,17 @@
 // import (the whole document read first, then every table replaced in one transaction).
 #include "db/queries/backup.h"
 
+#include <cerrno>
 #include <cstddef>
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "common/files/file_replacement.h"
+#include "common/files/os_error.h"
 #include "common/files/text_file.h"
 #include "common/files/write_target.h"
 #include "common/text/text_buffer.h"
@@ -58,20 +61,19 @@ RowCounts counts_of(const BackupScan& scan) {
     return {scan.students, scan.subjects, scan.cards, scan.attempts};
 }
 
-// The answer to an export whose target is the database file itself (by whatever name), which
-// the export would destroy.
+// The answers to an export whose target is one of the program's own files (by whatever name),
+// which the export would destroy: the database file itself, and the files kept beside it.
 constexpr const char* kOwnDatabase =
     "this file is the program's own database; choose another file for the backup";
+constexpr const char* kOwnData =
+    "this file belongs to the program's own data; choose another file for the backup";
 
-// Reads the file back into `text` and checks that it holds as many rows of each table as were
+constexpr const char* kReadBackFailed = "Failed to read backup file for verification: ";
+
+// Checks that the text read back from the file holds as many rows of each table as were
 // written; the success text, or the failure's.
-Expected<std::string, std::string> verified(const files::FileReplacement& file, text::TextBuffer& text,
-                                            const RowCounts& written) {
-    if (auto read_back = file.read_back(text); !read_back) {
-        return unexpected("Failed to read backup file for verification: " + read_back.error());
-    }
-    auto document = scan_backup(text.view());
-    text.release();
+Expected<std::string, std::string> verdict_on(std::string_view read_back, const RowCounts& written) {
+    auto document = scan_backup(read_back);
     if (!document) {
         return unexpected("Backup file is corrupted or invalid: " + document.error().text());
     }
@@ -84,7 +86,24 @@ Expected<std::string, std::string> verified(const files::FileReplacement& file, 
     return with_counts("Backup verified! Safe to restore. Includes ", found);
 }
 
-Expected<std::string, std::string> export_steps(Connection& connection, const std::string& path) {
+// The refusal of a target that is one of the program's own files, if it is one.
+std::optional<std::string> refusal_of_own_file(const Connection& connection, const files::WriteTarget& target,
+                                               std::span<const std::string_view> also_own) {
+    const DatabaseFile* database = connection.file();
+    if (database == nullptr) return std::nullopt;
+    switch (own_file_reached(*database, target, also_own)) {
+        case OwnFile::the_database:
+            return std::string(kOwnDatabase);
+        case OwnFile::its_data:
+            return std::string(kOwnData);
+        case OwnFile::none:
+            break;
+    }
+    return std::nullopt;
+}
+
+Expected<std::string, std::string> export_steps(Connection& connection, const std::string& path,
+                                                std::span<const std::string_view> also_own) {
     // The text is written straight from the rows into one buffer, which later takes the file's
     // read-back too: the document is never held twice.
     text::TextBuffer text;
@@ -94,25 +113,28 @@ Expected<std::string, std::string> export_steps(Connection& connection, const st
 
     auto target = files::find_write_target(path);
     if (!target) return unexpected(std::move(target).error());
-    if (const auto database = main_database_file(connection); database && target->is(*database)) {
-        return unexpected(std::string(kOwnDatabase));
-    }
+    if (auto refusal = refusal_of_own_file(connection, *target, also_own)) return unexpected(std::move(*refusal));
 
     // The old file at `path` stays untouched until the new one is complete and verified, except
     // where its folder takes no new file: there it is written in place, as a plain write would.
-    auto file = files::FileReplacement::begin(std::move(*target));
+    auto file = files::begin_replacement(std::move(*target));
     if (!file) return unexpected(std::move(file).error());
-    if (auto done = file->write_and_sync(text.view()); !done) return unexpected(std::move(done).error());
-
-    // The answer is made before the file is moved into place, so that nothing is left to fail
-    // after it.
-    auto answer = verified(*file, text, written);
-    if (!answer) return answer;
-    auto placed = file->commit();
-    if (!placed) return unexpected(std::move(placed).error());
-    // The folder let the checked file in but not over the old one (another user's file under
-    // the sticky bit): its content was copied into the old file, which is checked in its turn.
-    if (*placed == files::Placement::copied_in_place) return verified(*file, text, written);
+    // The answer is made when the file is checked, before it is moved into place, so that
+    // nothing is left to fail after it.
+    std::string answer;
+    const files::ContentCheck check = [&](std::string_view read_back) -> Expected<void, std::string> {
+        auto verdict = verdict_on(read_back, written);
+        if (!verdict) return unexpected(std::move(verdict).error());
+        answer = std::move(*verdict);
+        return {};
+    };
+    if (auto placed = files::place(*file, text, check); !placed) {
+        files::ReplacementFailure& failure = placed.error();
+        if (failure.step == files::ReplacementFailure::Step::read_back) {
+            return unexpected(kReadBackFailed + failure.text);
+        }
+        return unexpected(std::move(failure.text));
+    }
     return answer;
 }
 
@@ -154,31 +176,54 @@ Expected<void, std::string> insert_whole_document(Connection& connection, std::s
     return {};
 }
 
+constexpr const char* kCannotRead = "Cannot read file: ";
+constexpr const char* kInvalidFormat = "Invalid backup file format: ";
+
+// Reads the file at `path` into `text` and checks the whole document, before anything is
+// changed. A failure, running out of memory included, is answered in the words of the step
+// that failed.
+Expected<BackupScan, std::string> read_document(const std::string& path, text::TextBuffer& text) {
+    try {
+        if (auto read = files::read_utf8_file(path, text); !read) return unexpected(kCannotRead + read.error());
+    } catch (const std::bad_alloc&) {
+        text.release();
+        return unexpected(kCannotRead + files::os_error_text(ENOMEM));
+    }
+    try {
+        auto checked = scan_backup(text.view());
+        if (!checked) return unexpected(kInvalidFormat + checked.error().text());
+        return std::move(*checked);
+    } catch (const std::bad_alloc&) {
+        text.release();
+        return unexpected(kInvalidFormat + std::string(kOutOfMemory));
+    }
+}
+
 Expected<std::string, std::string> import_steps(Connection& connection, const std::string& path) {
     text::TextBuffer text;
-    if (auto read = files::read_utf8_file(path, text); !read) {
-        return unexpected("Cannot read file: " + read.error());
-    }
-    // The whole document is checked before anything is changed.
-    auto checked = scan_backup(text.view());
-    if (!checked) return unexpected("Invalid backup file format: " + checked.error().text());
+    auto checked = read_document(path, text);
+    if (!checked) return unexpected(std::move(checked).error());
     const RowCounts added = counts_of(*checked);
 
     // Another process that holds the file (a reader's open transaction is enough) keeps the
     // import from writing to it: the import then fails once, at the first lock refused after the
     // busy timeout, instead of waiting that long again at every spill of the page cache.
-    LockRefusalWatch watch(connection);
-    auto transaction = Transaction::begin(connection);
-    if (!transaction) return unexpected(std::move(transaction).error().message);
+    std::optional<LockRefusalWatch> watch;
+    std::optional<Transaction> transaction;
     try {
+        watch.emplace(connection);
+        auto begun = Transaction::begin(connection);
+        if (!begun) return unexpected(std::move(begun).error().message);
+        transaction.emplace(std::move(*begun));
+
         auto replaced = checked->lists_in_table_order
-                            ? insert_as_decoded(connection, text.view(), watch)
-                            : insert_whole_document(connection, text.view(), watch);
+                            ? insert_as_decoded(connection, text.view(), *watch)
+                            : insert_whole_document(connection, text.view(), *watch);
         text.release();
         if (!replaced) return rolled_back(*transaction, replaced.error());
         // Written before COMMIT, under the transaction: should the file's exclusive lock be
         // refused, the import is rolled back like any other failing step, the data untouched.
-        if (auto written = watch.write_changed_pages(); !written) {
+        if (auto written = watch->write_changed_pages(); !written) {
             return rolled_back(*transaction, written.error().message);
         }
 
@@ -190,6 +235,8 @@ Expected<std::string, std::string> import_steps(Connection& connection, const st
         return added_text;
     } catch (const std::bad_alloc&) {
         text.release();
+        // Before "BEGIN;" ran, nothing was begun: the answer is the engine's own words for it.
+        if (!transaction) return unexpected(std::string(kOutOfMemory));
         return rolled_back(*transaction, kOutOfMemory);
     }
 }
@@ -198,10 +245,11 @@ Expected<std::string, std::string> import_steps(Connection& connection, const st
 
 // Running out of memory fails the one operation, not the program: by the time the failure
 // reaches here, everything the operation held is freed (and an unfinished export file removed),
-// and the import's transaction, if one is open, is rolled back; the data is untouched.
-Expected<std::string, std::string> export_backup(Connection& connection, const std::string& path) {
+// and the import's transaction, if one was opened, is rolled back; the data is untouched.
+Expected<std::string, std::string> export_backup(Connection& connection, const std::string& path,
+                                                 std::span<const std::string_view> also_own) {
     try {
-        return export_steps(connection, path);
+        return export_steps(connection, path, also_own);
     } catch (const std::bad_alloc&) {
         return unexpected(std::string(kOutOfMemory));
     }
@@ -211,7 +259,8 @@ Expected<std::string, std::string> import_backup(Connection& connection, const s
     try {
         return import_steps(connection, path);
     } catch (const std::bad_alloc&) {
-        return unexpected(kRolledBack + std::string(kOutOfMemory));
+        // Only the making of an answer text is left outside the steps' own handling.
+        return unexpected(std::string(kOutOfMemory));
     }
 }
 

@@ -124,10 +124,23 @@ std::string InstanceLock::read_note(const std::filesystem::path& folder) {
     return note;
 }
 
-bool InstanceLock::write_note(std::string_view note) {
-    if (!file_writable_ || note.size() > kMaxNoteSize) return false;
-    if (::lseek(file_.get(), 0, SEEK_SET) != 0 || files::write_all(file_.get(), note) != 0) return false;
-    return ::ftruncate(file_.get(), static_cast<off_t>(note.size())) == 0;
+Expected<void, std::string> InstanceLock::write_note(std::string_view note) {
+    if (!file_writable_) return unexpected(std::string("the lock file cannot be written"));
+    if (note.size() > kMaxNoteSize) return unexpected(std::string("the note is too long"));
+    int failed = 0;
+    if (::lseek(file_.get(), 0, SEEK_SET) != 0) {
+        failed = errno;
+    } else if (const int error_number = files::write_all(file_.get(), note)) {
+        failed = error_number;
+    } else if (::ftruncate(file_.get(), static_cast<off_t>(note.size())) != 0) {
+        failed = errno;
+    }
+    if (failed == 0) return {};
+    // Whatever is left (the earlier note, or part of the new one over it) is cut away. Emptying
+    // a file needs no room on the disk, so it works where the write found none.
+    std::string cause = error_text(failed);
+    if (::ftruncate(file_.get(), 0) != 0) cause += "; the earlier note could not be removed: " + error_text(errno);
+    return unexpected(std::move(cause));
 }
 
 }  // namespace lq::shell

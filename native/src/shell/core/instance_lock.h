@@ -46,10 +46,13 @@ public:
     // it holds (it is left from an earlier run, or not a note at all).
     static std::string read_note(const std::filesystem::path& folder);
 
-    // Replaces the note; false when it could not be written (also when the lock file could be
-    // opened only for reading, or not at all). A reader never finds the file empty on the way
-    // from one note to the next: the new note is written over the old one, then the rest cut.
-    bool write_note(std::string_view note);
+    // Replaces the note, or says why it could not (also when the lock file could be opened only
+    // for reading, or not at all). A reader never finds the file empty on the way from one note
+    // to the next: the new note is written over the old one, then the rest cut. Where the new
+    // note cannot be written, the file is emptied, so that what is left is never an earlier
+    // note that this holder did not write (which a waiting start would act on); only where the
+    // file cannot be changed at all does an earlier note stay.
+    [[nodiscard]] Expected<void, std::string> write_note(std::string_view note);
 
 private:
     InstanceLock(files::UniqueFd folder, files::UniqueFd file, bool file_writable)

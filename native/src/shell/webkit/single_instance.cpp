@@ -83,6 +83,18 @@ Activation ask_window_manager_to_activate(const X11Window& window) {
     return failed ? Activation::impossible : Activation::done;
 }
 
+// Leaves `note` in the lock for a later start. Where it cannot be written, write_note leaves the
+// lock file empty instead: a later start then finds no note to follow, neither one to wait on
+// nor a window to bring forward, and says that the program is already running, which holds
+// whatever this program is doing. The cause shows among GLib's debug messages.
+void leave_note(InstanceLock& lock, std::string_view note) {
+    if (auto written = lock.write_note(note); !written) {
+        const std::string line(note.substr(0, note.find('\n')));
+        g_debug("the note \"%s\" could not be left in the instance lock: %s", line.c_str(),
+                written.error().c_str());
+    }
+}
+
 void show_already_running(const std::string& display_name) {
     GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_INFO, GTK_BUTTONS_OK,
                                                "%s is already running.", display_name.c_str());
@@ -124,7 +136,7 @@ FolderClaim claim_data_folder(const std::filesystem::path& folder) {
     };
     auto lock = InstanceLock::acquire_before(folder, std::chrono::steady_clock::now() + kHolderWait, keep_waiting);
     if (lock) {
-        lock->write_note(kStartingNote);
+        leave_note(*lock, kStartingNote);
         claim.lock.emplace(std::move(*lock));
     } else if (lock.error().held_elsewhere) {
         claim.held_elsewhere = true;
@@ -138,7 +150,7 @@ FolderClaim claim_data_folder(const std::filesystem::path& folder) {
 void note_window(InstanceLock& lock, GtkWidget* window) {
     GdkWindow* gdk_window = gtk_widget_get_window(window);
     if (gdk_window == nullptr || !GDK_IS_X11_WINDOW(gdk_window)) {
-        lock.write_note(kRunningNote);
+        leave_note(lock, kRunningNote);
         return;
     }
     GdkDisplay* display = gdk_window_get_display(gdk_window);
@@ -146,10 +158,10 @@ void note_window(InstanceLock& lock, GtkWidget* window) {
     note += " ";
     note += gdk_display_get_name(display);
     note += " " + std::to_string(gdk_x11_window_get_xid(gdk_window)) + "\n";
-    lock.write_note(note);
+    leave_note(lock, note);
 }
 
-void note_closing(InstanceLock& lock) { lock.write_note(kClosingNote); }
+void note_closing(InstanceLock& lock) { leave_note(lock, kClosingNote); }
 
 std::string hand_over_to_running_instance(const FolderClaim& claim, const std::filesystem::path& folder,
                                           const std::string& display_name) {
