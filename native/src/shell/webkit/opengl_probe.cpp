@@ -39,7 +39,6 @@ public:
     }
     InitializedDisplay(const InitializedDisplay&) = delete;
     InitializedDisplay& operator=(const InitializedDisplay&) = delete;
-    EGLDisplay get() const { return display_; }
 
 private:
     EGLDisplay display_;
