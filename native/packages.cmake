@@ -9,4 +9,6 @@ pkg_check_modules(BROTLI REQUIRED IMPORTED_TARGET libbrotlienc libbrotlidec)
 if(LQ_BUILD_GUI)
   # x11: a second start asks the window manager to bring the running window forward.
   pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1 gtk+-3.0 gtk+-unix-print-3.0 x11)
+  # egl, glesv2: the window asks which OpenGL renderer the page would draw with.
+  pkg_check_modules(OPENGL REQUIRED IMPORTED_TARGET egl glesv2)
 endif()

@@ -8,6 +8,7 @@ packages=(
   # build
   cmake ninja-build g++ pkg-config libsqlite3-dev libwebkit2gtk-4.1-dev libsodium-dev
   libicu-dev libbrotli-dev nlohmann-json3-dev libgtest-dev libgmock-dev libx11-dev
+  libegl-dev libgles-dev
   # running the window and its tests
   xvfb xauth openbox xdotool x11-utils imagemagick poppler-utils webkit2gtk-driver libgl1-mesa-dri fonts-dejavu-core
   fonts-noto-color-emoji

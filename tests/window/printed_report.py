@@ -1,7 +1,9 @@
 """The progress report printed from the real program, as a parent prints it: real key presses
 open the report and press "Print Progress Report", and the print dialog prints to a PDF file
-("Print to File"). In both themes the sheet shows the report on white paper, with none of the
-page's background around it.
+("Print to File"), on the dialog's own paper or on another one picked on its "Page Setup" tab.
+The report runs over several pages. In both themes every sheet shows the report on white paper,
+with none of the page's background around it, and on every page of every paper the ink keeps
+1.5 cm from each edge.
 
 The real program, not the WebDriver build: a window driven by automation never opens the print
 dialog. The dialog's file lies in the program's working folder (no documents folder is set up),
@@ -66,6 +68,15 @@ DPI = 30
 BAND = round(DPI / 2.54)
 WHITE = 250
 
+# The answers of the report: enough for several pages.
+ATTEMPTS = 40
+MIN_PAGES = 3
+
+# The white border of every printed page, on each side, measured at this resolution to a pixel.
+MARGIN_MM = 15.0
+EDGE_DPI = 100
+PIXEL_MM = 25.4 / EDGE_DPI
+
 
 def press(window, *keys):
     for key in keys:
@@ -81,15 +92,25 @@ def pdf_pages(path):
     return int(found.group(1)) if done.returncode == 0 and found else None
 
 
-def print_the_open_report(window, folder, name):
+# In the print dialog, from its list of printers: Shift+Tab to its tabs, Right to "Page Setup",
+# four Tabs to "Paper size" (past "Pages per side", "Only print" and "Scale"), ten Downs to the
+# tenth paper after the dialog's own in GTK's list (A5 after A4), four Shift+Tabs back to the
+# tabs, Left to "General" and Tab into the list of printers again.
+ANOTHER_PAPER = ["shift+Tab", "Right", *["Tab"] * 4, *["Down"] * 10, *["shift+Tab"] * 4, "Left", "Tab"]
+
+
+def print_the_open_report(window, folder, name, dialog_keys=()):
     """With the report open and the focus on its close button, presses "Print Progress Report"
-    and prints to a file through the dialog; returns the file's path."""
+    and prints to a file through the dialog, after pressing `dialog_keys` there; returns the
+    file's path."""
     press(window, "Tab", "Tab", "Return")
     dialog = x11.find_window("Print")
     check(dialog, "no print dialog opened from \"Print Progress Report\"")
     # The dialog's one printer, "Print to File", into the working folder's output.pdf.
     check(x11.activate(dialog), "the print dialog did not become active")
     x11.key(dialog, "Down")
+    if dialog_keys:
+        x11.key(dialog, *dialog_keys)
     check(x11.press_until_gone(dialog, "Return"), "the print dialog did not close on Return")
     output = os.path.join(folder, "output.pdf")
     check(x11.wait_until(lambda: pdf_pages(output)), "the print dialog wrote no PDF file")
@@ -133,9 +154,58 @@ def dark_pixels(width, height, pixels):
     return sum(1 for i in range(0, len(pixels), 3) if max(pixels[i:i + 3]) < 100)
 
 
+def paper_size(path):
+    """The first page's size in points (width, height), as pdfinfo reads it."""
+    done = subprocess.run(["pdfinfo", path], capture_output=True, text=True)
+    found = re.search(r"^Page size:\s+([\d.]+) x ([\d.]+) pts", done.stdout, re.MULTILINE)
+    check(found, f"pdfinfo gives no page size for {path}: {done.stdout!r}")
+    return float(found.group(1)), float(found.group(2))
+
+
+def white_borders(path):
+    """Each page's white border in mm, as (top, bottom, left, right): from each edge of the sheet,
+    as pdftoppm draws it in grey, to its first row or column that is not white."""
+    folder = tempfile.mkdtemp(prefix="lq-edges-")
+    try:
+        done = subprocess.run(["pdftoppm", "-gray", "-r", str(EDGE_DPI), path, os.path.join(folder, "page")],
+                              capture_output=True, text=True)
+        check(done.returncode == 0, f"pdftoppm failed: {done.stderr.strip()}")
+        borders = []
+        for name in sorted(os.listdir(folder), key=lambda n: int(re.search(r"(\d+)\.pgm$", n).group(1))):
+            with open(os.path.join(folder, name), "rb") as f:
+                data = f.read()
+            header = re.match(rb"P5\s+(\d+)\s+(\d+)\s+255\s", data)
+            width, height, pixels = int(header.group(1)), int(header.group(2)), data[header.end():]
+            rows = [y for y in range(height) if min(pixels[y * width:(y + 1) * width]) < WHITE]
+            columns = [x for x in range(width) if min(pixels[x::width]) < WHITE]
+            check(rows, f"page {len(borders) + 1} of {path} is blank")
+            borders.append(tuple(round(n * PIXEL_MM, 2) for n in
+                                 (rows[0], height - 1 - rows[-1], columns[0], width - 1 - columns[-1])))
+        return borders
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def check_the_margins(path, what):
+    """Every page keeps its ink 1.5 cm from each edge (to a pixel), and each page after the first,
+    where the report goes on at the top of the sheet, begins it there."""
+    borders = white_borders(path)
+    check(len(borders) >= MIN_PAGES, f"{what}: {len(borders)} pages, not a report of {MIN_PAGES} or more")
+    for number, border in enumerate(borders, 1):
+        narrow = [f"{side} {mm} mm" for side, mm in zip(["top", "bottom", "left", "right"], border)
+                  if mm < MARGIN_MM - PIXEL_MM]
+        if narrow:
+            raise Failure(f"{what}: page {number} of {len(borders)} has less than {MARGIN_MM} mm of white "
+                          f"on a side ({', '.join(narrow)}); its borders are {border}")
+        if number > 1:
+            check(border[0] <= MARGIN_MM + 1, f"{what}: page {number} begins its ink {border[0]} mm below its "
+                                               f"top edge, not at the {MARGIN_MM} mm margin")
+    return borders
+
+
 def check_the_sheets(path, theme):
     pages = sheets(path)
-    check(pages, f"the {theme} print has no page")
+    check(len(pages) >= MIN_PAGES, f"the {theme} print has {len(pages)} pages, not {MIN_PAGES} or more")
     for number, (width, height, pixels) in enumerate(pages, 1):
         stray = not_white_in_band(width, height, pixels)
         if stray:
@@ -144,37 +214,43 @@ def check_the_sheets(path, theme):
     check(dark_pixels(*pages[0]) > 200, f"the {theme} print's first page does not show the report")
 
 
+def start_on_the_open_report(ctx, home):
+    """A student with a report of ATTEMPTS answers; the program started in a print folder of its
+    own, the PIN typed into its login prompt (parent mode, in the light theme) and the report
+    opened with real keys, with the focus on its close button. Returns (program, window, folder)."""
+    page_process.set_the_pin(ctx, home)
+    host = bridge_tests.CommandHost(os.path.join(ctx["build"], "native", "command-host"), home.database)
+    student = host.reply("add_student", {"name": "Ann"})["id"]
+    subject = host.reply("add_subject", {"name": "Maths"})["id"]
+    host.reply("create_card", {"studentId": student, "subjectId": subject, "question": "Two and two?",
+                               "answer": "Four"})
+    card = host.reply("get_cards", {"studentId": student})[0]["id"]
+    for number in range(ATTEMPTS):
+        host.reply("save_attempt", {"studentId": student, "cardId": card, "isCorrect": number % 3 != 1})
+    host.close()
+
+    folder = tempfile.mkdtemp(prefix="lq-print-", dir=home.path)
+    env = home.env(ctx["env"])
+    env["XDG_CONFIG_HOME"] = folder
+    app = program.Program(ctx["app"], env, cwd=folder)
+    window = x11.find_window(TITLE, alive=app.alive)
+    check(window, f"no window titled {TITLE!r} (exit status {app.process.poll()})")
+    page_process.type_into_the_next_field(window, page_process.PIN)
+    x11.key(window, "Return")
+    wait_for(window, ADD_STUDENT, button_colour, "parent mode did not open")
+
+    # From the page's start, the ninth stop is "View Progress Report": the report opens with the
+    # focus on its close button.
+    press(window, *["Tab"] * 9, "Return")
+    wait_for(window, SIDEBAR_PADDING, REPORT_OPEN["light"], "the report did not open")
+    return app, window, folder
+
+
 def test_the_printed_report_lies_on_white_paper_in_both_themes(ctx):
     home = program.DataHome()
     app = None
     try:
-        page_process.set_the_pin(ctx, home)
-        host = bridge_tests.CommandHost(os.path.join(ctx["build"], "native", "command-host"), home.database)
-        student = host.reply("add_student", {"name": "Ann"})["id"]
-        subject = host.reply("add_subject", {"name": "Maths"})["id"]
-        host.reply("create_card", {"studentId": student, "subjectId": subject, "question": "Two and two?",
-                                   "answer": "Four"})
-        card = host.reply("get_cards", {"studentId": student})[0]["id"]
-        for correct in [True, False, True]:
-            host.reply("save_attempt", {"studentId": student, "cardId": card, "isCorrect": correct})
-        host.close()
-
-        folder = tempfile.mkdtemp(prefix="lq-print-", dir=home.path)
-        env = home.env(ctx["env"])
-        env["XDG_CONFIG_HOME"] = folder
-        app = program.Program(ctx["app"], env, cwd=folder)
-        window = x11.find_window(TITLE, alive=app.alive)
-        check(window, f"no window titled {TITLE!r} (exit status {app.process.poll()})")
-
-        # The PIN typed into the login prompt: parent mode, in the light theme.
-        page_process.type_into_the_next_field(window, page_process.PIN)
-        x11.key(window, "Return")
-        wait_for(window, ADD_STUDENT, button_colour, "parent mode did not open")
-
-        # From the page's start, the ninth stop is "View Progress Report": the report opens with
-        # the focus on its close button.
-        press(window, *["Tab"] * 9, "Return")
-        wait_for(window, SIDEBAR_PADDING, REPORT_OPEN["light"], "the report did not open")
+        app, window, folder = start_on_the_open_report(ctx, home)
         light = print_the_open_report(window, folder, "light.pdf")
 
         # The report closed (its close button gives the focus back to "View Progress Report"), the
@@ -195,4 +271,29 @@ def test_the_printed_report_lies_on_white_paper_in_both_themes(ctx):
         home.remove()
 
 
-TESTS = [test_the_printed_report_lies_on_white_paper_in_both_themes]
+def test_every_printed_page_keeps_its_margins_on_the_dialogs_paper_and_on_another(ctx):
+    home = program.DataHome()
+    app = None
+    try:
+        app, window, folder = start_on_the_open_report(ctx, home)
+        own = print_the_open_report(window, folder, "own-paper.pdf")
+        # "Print Progress Report" again (the focus went back to it), once the report has the focus
+        # again: a paper picked on the dialog's "Page Setup" tab.
+        press(window, "shift+Tab", "shift+Tab")
+        another = print_the_open_report(window, folder, "another-paper.pdf", ANOTHER_PAPER)
+
+        own_size, another_size = paper_size(own), paper_size(another)
+        check(abs(own_size[0] - another_size[0]) > 10 or abs(own_size[1] - another_size[1]) > 10,
+              f"the paper picked in the dialog was not used: both prints are {own_size} points")
+        check_the_margins(own, f"the print on the dialog's paper ({own_size} points)")
+        check_the_margins(another, f"the print on the paper picked in the dialog ({another_size} points)")
+    finally:
+        if app is not None:
+            app.stop()
+        home.remove()
+
+
+TESTS = [
+    test_the_printed_report_lies_on_white_paper_in_both_themes,
+    test_every_printed_page_keeps_its_margins_on_the_dialogs_paper_and_on_another,
+]

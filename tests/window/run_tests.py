@@ -25,6 +25,7 @@ import page_process  # noqa: E402
 import printed_report  # noqa: E402
 import program  # noqa: E402
 import single_instance  # noqa: E402
+import software_rendering  # noqa: E402
 from program_driver import ProgramDriver  # noqa: E402
 import x11  # noqa: E402
 
@@ -507,10 +508,12 @@ TESTS = [
     *page_process.TESTS,
     *everyday_use.TESTS,
     *printed_report.TESTS,
+    *software_rendering.TESTS,
 ]
 
 # Tests that report each of their checks by name, and not themselves.
-REPORTING_BY_PART = {test_through_webdriver, *everyday_use.TESTS}
+REPORTING_BY_PART = {test_through_webdriver, *everyday_use.TESTS,
+                     software_rendering.test_the_page_looks_as_it_should_without_opengl}
 
 
 def main():

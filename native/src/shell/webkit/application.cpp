@@ -1,14 +1,17 @@
 #include "shell/webkit/application.h"
 
 #include <cstdio>
+#include <future>
 #include <utility>
 
 #include "common/crypto/random_hex.h"
 #include "shell/core/local_origin.h"
 #include "shell/core/scripts.h"
+#include "shell/core/software_renderer.h"
 #include "shell/webkit/bridge.h"
 #include "shell/webkit/color_scheme.h"
 #include "shell/webkit/navigation.h"
+#include "shell/webkit/opengl_probe.h"
 #include "shell/webkit/page_recovery.h"
 #include "shell/webkit/printing.h"
 #include "shell/webkit/single_instance.h"
@@ -67,6 +70,8 @@ Expected<RunEnd, std::string> Application::run() {
     // The window's class and the desktop entry's name are the identifier.
     g_set_prgname(context_.identity.identifier.c_str());
     g_set_application_name(context_.identity.display_name.c_str());
+    // Asked beside GTK's start-up and the web context's, which take longer.
+    opengl_renderer_ = std::async(std::launch::async, opengl_renderer);
     if (!gtk_init_check(nullptr, nullptr)) return unexpected(std::string("cannot open the display"));
 
     // The data folder is claimed before anything uses it: the web view keeps its storage there
@@ -132,6 +137,16 @@ Expected<void, std::string> Application::create_window(const WindowConfig& confi
     webkit_settings_set_enable_javascript(settings, config.scripts_disabled ? FALSE : TRUE);
     webkit_settings_set_enable_html5_local_storage(settings, TRUE);
     webkit_settings_set_enable_write_console_messages_to_stdout(settings, automation_ ? TRUE : FALSE);
+    // The web process paints and composites with OpenGL only where a graphics processor does that
+    // work. A software renderer (Mesa's, under Xvfb, in a virtual machine, on a computer without a
+    // working graphics driver) crashes the web process under heavy use, so there it draws the
+    // page in its own memory, as it does where no OpenGL can be had at all. The page looks the
+    // same, but for the overlays' blur of what lies behind them, which the engine draws only when
+    // it composites: there they shade it alone.
+    const auto renderer = opengl_renderer_.get();
+    if (!renderer || is_software_renderer(*renderer)) {
+        webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    }
 
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     GtkWindow* window = GTK_WINDOW(window_);

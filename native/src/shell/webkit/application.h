@@ -3,6 +3,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,6 +55,9 @@ private:
     SetupStep setup_;
     bool automation_;
     std::string bridge_token_;
+    // The OpenGL renderer that the page would draw with, asked on a thread of its own while the
+    // window is being made; awaited before the web view's settings are made.
+    std::future<Expected<std::string, std::string>> opengl_renderer_;
 
     GObjectPtr<WebKitWebContext> web_context_;
     GObjectPtr<WebKitUserContentManager> content_manager_;
