@@ -1805,13 +1805,23 @@ async function importData() {
 // Start-up
 // ===================================================================
 
+// Whether `node` scrolls, and has room left to scroll the way the wheel turns.
+function canScrollWith(node, deltaY) {
+  const overflow = getComputedStyle(node).overflowY;
+  if ((overflow !== 'auto' && overflow !== 'scroll') || node.scrollHeight <= node.clientHeight) return false;
+  if (deltaY < 0) return node.scrollTop > 0;
+  if (deltaY > 0) return Math.ceil(node.scrollTop + node.clientHeight) < node.scrollHeight;
+  return false;
+}
+
 // The wheel over an open overlay never scrolls the page behind it: over the shade it does
-// nothing, and over a box that scrolls it scrolls that box alone (the style sheet keeps a box
-// that has reached its end from passing the wheel on).
+// nothing, and over a box that scrolls it scrolls that box alone. A box that has reached its end
+// keeps the wheel too: the engine may hand a new turn of the wheel that begins there straight to
+// the page (when the turns come apart, as on a busy machine), which the style sheet's
+// overscroll rule does not stop.
 function keepWheelInOverlay(event) {
   for (let node = event.target; node && node !== event.currentTarget; node = node.parentElement) {
-    const overflow = getComputedStyle(node).overflowY;
-    if ((overflow === 'auto' || overflow === 'scroll') && node.scrollHeight > node.clientHeight) return;
+    if (canScrollWith(node, event.deltaY)) return;
   }
   event.preventDefault();
 }
