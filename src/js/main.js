@@ -1879,14 +1879,23 @@ function setupListListeners() {
   byId('study-choices-area').addEventListener('click', onStudyChoiceClick);
 }
 
-// The root carries `keyboard-focus` from a Tab or Shift+Tab until the next press of the pointer,
-// and the style sheet shows the focus under it. The engine itself shows no focus on a control that
-// the page focuses by script after a pointer interaction, and the overlays move the focus round
-// their boxes by script, also when Tab asked for it.
+// Keys that only change what another key does: pressed alone, they are no use of the keyboard.
+const MODIFIER_KEYS = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'OS', 'Super', 'Hyper',
+  'CapsLock', 'NumLock', 'ScrollLock', 'Fn', 'FnLock', 'Symbol', 'SymbolLock']);
+
+function isModifierKey(event) {
+  return MODIFIER_KEYS.has(event.key) || /^(Shift|Control|Alt|Meta|OS)(Left|Right)$/.test(event.code);
+}
+
+// The root carries `keyboard-focus` from any key press (a modifier alone aside) until the next
+// press of the pointer, and the style sheet shows the focus under it, as the engine's own rule for
+// a focus to be shown does. The engine itself shows no focus on a control that the page focuses by
+// script after a pointer interaction: the study view moves the focus after a Return, the overlays
+// move it round their boxes after a Tab, and both are keyboard use.
 function trackFocusModality() {
   const root = document.documentElement;
   window.addEventListener('keydown', (event) => {
-    if (isTabKey(event)) root.classList.add('keyboard-focus');
+    if (!isModifierKey(event)) root.classList.add('keyboard-focus');
   }, true);
   window.addEventListener('pointerdown', () => root.classList.remove('keyboard-focus'), true);
 }

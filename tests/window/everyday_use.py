@@ -15,6 +15,7 @@ import os
 import re
 import subprocess
 
+import focus_pixels
 import page_process
 import program
 import x11
@@ -314,77 +315,172 @@ def sub_the_progress_report_takes_and_keeps_the_focus(window):
                 "the focus back on View Progress Report once the report closed")
 
 
-# The focus shown: the engine's ring around a control (light theme; around a check box, whose
-# accent is the button colour, the ring takes that colour: about #639bf8), or a drop-down's border
-# in the button colour (#3b82f6), as pixels of the window.
-ACCENT_RING = re.compile(rb"[\x60-\x66][\x98-\x9e][\xf5-\xfb]", re.DOTALL)
-BUTTON_COLOUR = (0x3b, 0x82, 0xf6)
-RECT = "const r = document.getElementById(arguments[0]).getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom];"
+def by_id(element_id):
+    """The script that finds the element of `element_id`."""
+    return f"return document.getElementById({element_id!r});"
 
 
-def pixels_around(window, element_id, outside, inside, matches):
-    """How many pixels between `outside` px around the element's box and `inside` px within it
-    pass `matches` (r, g, b), as a share of the box's perimeter."""
-    left, top, right, bottom = window.js(RECT, element_id)
-    width, height, pixels = page_process.screenshot(window.id)
-    count = 0
-    for y in range(max(0, int(top) - outside), min(height, int(bottom) + outside + 1)):
-        for x in range(max(0, int(left) - outside), min(width, int(right) + outside + 1)):
-            if left + inside <= x < right - inside and top + inside <= y < bottom - inside:
-                continue
-            i = (y * width + x) * 3
-            if matches(pixels[i:i + 3]):
-                count += 1
-    return count / (2 * (right - left + bottom - top))
+RECT = "const e = (() => {%s})(); const r = e.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom];"
 
 
-def ring_share(window, element_id):
-    return pixels_around(window, element_id, 6, 3, lambda rgb: any(
-        ring.fullmatch(rgb) is not None for ring in (page_process.FOCUS_RING, ACCENT_RING)))
+def region(shot, rect):
+    """The rows of `shot` (width, height, RGB bytes) that hold `rect` with the margin round it."""
+    width, height, pixels = shot
+    top = max(0, int(rect[1]) - focus_pixels.MARGIN)
+    bottom = min(height, int(rect[3]) + focus_pixels.MARGIN + 1)
+    return pixels[top * width * 3:bottom * width * 3]
 
 
-def border_share(window, element_id):
-    return pixels_around(window, element_id, 1, 2, lambda rgb: all(abs(a - b) <= 6 for a, b in zip(rgb, BUTTON_COLOUR)))
+def settled_shot(window, rect):
+    """A screenshot taken once the pixels round `rect` have stopped changing (a control's colours
+    change over a moment); None when they never do."""
+    last = [None]
+
+    def settled():
+        shot = page_process.screenshot(window.id)
+        rows = region(shot, rect)
+        same, last[0] = rows == last[0], rows
+        return shot if same else None
+    return x11.wait_until(settled, step=0.05)
 
 
-def focus_shows(window, element_id):
-    """The focus on `element_id` is seen: a drop-down's border in the button colour, any other
-    control's ring around it."""
-    if window.js("return document.getElementById(arguments[0]).tagName === 'SELECT';", element_id):
-        return border_share(window, element_id) > 0.8
-    return ring_share(window, element_id) > 1.0
+# Calls back once the page has drawn two more frames.
+NEXT_FRAMES = "const done = arguments[arguments.length - 1];" \
+              "requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 0)));"
+
+
+def is_seen(change):
+    """A change of focus that WCAG 2.2 counts as seen: pixels that change by 3:1 or more, over an
+    area of at least twice the control's perimeter (a line 2px wide all round it)."""
+    return change[0] >= 2 and change[1] >= 3
+
+
+def focus_change(window, script):
+    """How the focus on the element that `script` finds (it has the focus, the pointer is away
+    from it) changes its pixels: [the pixels changed by 3:1 or more, in perimeters; the change
+    that twice its perimeter in pixels reach], as soon as it is seen or, when it never is, at the
+    deadline. The focus is taken off it by script, the window looked at without it, and the
+    focus given back."""
+    rect = window.js(RECT % script)
+    window.js("(() => {" + script + "})().blur();")
+    window.driver.run_async(NEXT_FRAMES)
+    unfocused = settled_shot(window, rect)
+    check(unfocused, "the window never stood still")
+    window.js("(() => {" + script + "})().focus();")
+    change = [0, 1]
+
+    def seen():
+        ratios = focus_pixels.changes(unfocused, page_process.screenshot(window.id), rect)
+        change[:] = [round(focus_pixels.share_changed(ratios, rect), 2), round(focus_pixels.ratio_over(ratios, rect), 2)]
+        return is_seen(change)
+    x11.wait_until(seen, step=0.05)
+    return change
+
+
+def check_focus_seen(window, script, what):
+    """The focus on the element that `script` finds is seen (is_seen)."""
+    change = focus_change(window, script)
+    check(is_seen(change), f"the focus on {what} is not seen: {change}")
+    return change
 
 
 def tab_and_see(window, key, expected, where):
-    """Presses `key`: the focus goes to `expected`, which did not show it before and shows it now."""
-    check(not focus_shows(window, expected), f"{expected} shows a focus before {key} in {where}")
+    """Presses `key`: the focus goes to `expected`, and it is seen."""
     press_and_expect(window, key, expected, where)
-    check(x11.wait_until(lambda: focus_shows(window, expected), step=0.05),
-          f"{key} in {where}: the focus on {expected} is not seen (ring {ring_share(window, expected):.2f}, "
-          f"border {border_share(window, expected):.2f})")
+    check_focus_seen(window, by_id(expected), f"{expected} after {key} in {where}")
+
+
+def move_the_pointer_away(window):
+    """The pointer to the window's bottom right corner, over no control."""
+    check(x11.activate(window.id), "the window did not become active")
+    size = window.js("return [innerWidth, innerHeight];")
+    subprocess.run(["xdotool", "mousemove", "--window", window.id, str(size[0] - 2), str(size[1] - 2)])
+
+
+def set_theme(window, theme):
+    window.js("applyTheme(arguments[0]);", theme)
+    window.wait(f"return document.body.classList.contains('dark-mode') === {str(theme == 'dark').lower()};",
+                f"the {theme} theme")
 
 
 def sub_the_focus_that_tab_moves_shows_after_a_click(window):
     enter_parent_mode(window)
     window.size(1280, 800)
-    equal(window.js("return localStorage.getItem('theme');"), "light", "the theme")
-    # The "Add Student" prompt opened with a click.
-    click_element(window, "return document.getElementById('add-student-btn');", "Add Student")
-    window.wait("return document.getElementById('modal-title').textContent === 'Add Student' &&"
-                "document.activeElement.id === 'modal-input';", "the Add Student prompt, its field focused")
-    for key, expected in [("Tab", "modal-cancel-btn"), ("Tab", "modal-ok-btn"), ("shift+Tab", "modal-cancel-btn"),
-                          ("shift+Tab", "modal-input")]:
-        tab_and_see(window, key, expected, "the Add Student prompt opened with a click")
-    window.key("Escape")
-    window.wait("return !isModalOpen();", "the prompt closed")
-    # The progress report opened with a click: its drop-down, buttons and check box.
-    click_element(window, "return document.getElementById('open-dashboard-btn');", "View Progress Report")
-    window.wait("return document.getElementById('dashboard-modal').style.display === 'flex' &&"
-                "document.activeElement.id === 'close-dashboard-btn';", "the report, with the focus on its ×")
-    for step in range(1, len(REPORT_STOPS)):
-        tab_and_see(window, "Tab", REPORT_STOPS[step], "the report opened with a click")
-    tab_and_see(window, "shift+Tab", REPORT_STOPS[-2], "the report opened with a click")
-    window.js("closeDashboard();")
+    for theme in ["light", "dark"]:
+        set_theme(window, theme)
+        where = f"the Add Student prompt opened with a click ({theme})"
+        # The "Add Student" prompt opened with a click.
+        click_element(window, "return document.getElementById('add-student-btn');", "Add Student")
+        window.wait("return document.getElementById('modal-title').textContent === 'Add Student' &&"
+                    "document.activeElement.id === 'modal-input';", "the Add Student prompt, its field focused")
+        move_the_pointer_away(window)
+        for key, expected in [("Tab", "modal-cancel-btn"), ("Tab", "modal-ok-btn"), ("shift+Tab", "modal-cancel-btn"),
+                              ("shift+Tab", "modal-input")]:
+            tab_and_see(window, key, expected, where)
+        window.key("Escape")
+        window.wait("return !isModalOpen();", "the prompt closed")
+        # The progress report opened with a click: its drop-down, buttons and check box.
+        click_element(window, "return document.getElementById('open-dashboard-btn');", "View Progress Report")
+        window.wait("return document.getElementById('dashboard-modal').style.display === 'flex' &&"
+                    "document.activeElement.id === 'close-dashboard-btn';", "the report, with the focus on its ×")
+        move_the_pointer_away(window)
+        where = f"the report opened with a click ({theme})"
+        for step in range(1, len(REPORT_STOPS)):
+            tab_and_see(window, "Tab", REPORT_STOPS[step], where)
+        tab_and_see(window, "shift+Tab", REPORT_STOPS[-2], where)
+        window.js("closeDashboard();")
+        # The header's student picker, after a click on the header's title.
+        click_element(window, "return document.querySelector('#top-nav h1');", "the title")
+        move_the_pointer_away(window)
+        focus(window, "mode-toggle-btn")
+        tab_and_see(window, "shift+Tab", "student-select", f"the header ({theme})")
+    set_theme(window, "light")
+
+
+def sub_a_focus_that_the_page_moves_after_a_key_shows(window):
+    """The student answers with the pointer and goes on with Return, or types an answer: the
+    focus that the page moves to the next button, and then into the next card, is seen, in both
+    themes. A modifier pressed alone is no use of the keyboard."""
+    enter_student_mode(window)
+    window.size(1280, 800)
+    choose_student(window, window.second)
+    marked = "return document.documentElement.classList.contains('keyboard-focus');"
+    for theme in ["light", "dark"]:
+        set_theme(window, theme)
+        start_a_pass_over(window, window.subjects[0])
+        for number in range(1, len(STUDY_CARDS) + 1):
+            question = window.wait(FOCUS_IN_CARD, f"the focus in card {number}, it is on {window.active()!r}")
+            card = next(card for card in STUDY_CARDS if card["question"] == question)
+            where = f"card {number} ({theme})"
+            if number > 1:
+                # Moved by the page after the Return that left the card before.
+                window.js("window.__movedTo = document.activeElement;")
+                check_focus_seen(window, "return window.__movedTo;", f"the focus that the page moved into {where}")
+            if "choices" in card:
+                click_element(window, "return document.querySelector('#study-choices-area .choice-btn');",
+                              "the first choice")
+                window.wait("return studyState.selectedChoice === 0;", "the first choice picked")
+                equal(window.js(marked), False, f"keyboard use marked after a click in {where}")
+                for modifier in ["shift", "ctrl", "alt"]:
+                    window.key(modifier)
+                equal(window.js(marked), False, f"keyboard use marked after modifiers alone in {where}")
+            else:
+                check(x11.activate(window.id), "the window did not become active")
+                x11.type_text(card["answer"])
+                window.wait(f"return document.getElementById('study-answer-input').value === {card['answer']!r};",
+                            "the typed answer")
+            move_the_pointer_away(window)
+            window.key("Return")
+            window.wait("return document.getElementById('study-answer').textContent === 'Correct!' &&"
+                        "document.activeElement.id === 'next-card-btn';", f"{where} graded, the focus on its next button")
+            check_focus_seen(window, by_id("next-card-btn"), f"the next button of {where}")
+            window.key("Return")
+        window.wait("return document.getElementById('study-session-view').style.display === 'none';", "the pass ended")
+        # The subject is completed: it is offered again once the mode is entered anew.
+        enter_student_mode(window)
+        choose_student(window, window.second)
+    set_theme(window, "light")
+    choose_student(window, window.student)
 
 
 # ---------------------------------------------------------------- the student's subjects
@@ -737,6 +833,7 @@ SUBTESTS = [
     sub_shift_tab_stays_inside_the_themed_modal,
     sub_the_progress_report_takes_and_keeps_the_focus,
     sub_the_focus_that_tab_moves_shows_after_a_click,
+    sub_a_focus_that_the_page_moves_after_a_key_shows,
     sub_the_students_subjects_are_chosen_from_the_keyboard,
     sub_the_editor_opens_at_its_top,
     sub_the_header_stays_in_a_small_parent_window,
