@@ -164,6 +164,53 @@ function actionTarget(event) {
   return control && event.currentTarget.contains(control) ? control : null;
 }
 
+// Where the focus was in a generated list, to come back to once the list has been drawn again:
+// the record id of the item whose control had it, the control's action and the item's place in
+// the list; null when the focus was not on such a control.
+function focusedListPlace(list, idAttribute) {
+  const active = document.activeElement;
+  const control = active instanceof Element && list.contains(active) ? active.closest('[data-action]') : null;
+  const item = control ? control.closest(`[${idAttribute}]`) : null;
+  if (!item || item.parentElement !== list) return null;
+  return {
+    id: item.getAttribute(idAttribute),
+    action: control.dataset.action,
+    index: Array.from(list.children).indexOf(item),
+  };
+}
+
+// The control that does `action` for `item`: the item itself, or a button inside it.
+function actionControl(item, action) {
+  if (!item) return null;
+  return item.dataset.action === action ? item : item.querySelector(`[data-action="${action}"]`);
+}
+
+function listItemOf(list, idAttribute, id) {
+  return Array.from(list.children).find((item) => item.getAttribute(idAttribute) === id) || null;
+}
+
+// After the record of `place` has gone from the redrawn list: the same control of the item that
+// now stands in its place (the next one; the last one when it was last), or `listButton` when the
+// list is empty.
+function focusInPlaceOfGone(list, idAttribute, place, listButton) {
+  const items = Array.from(list.children).filter((item) => item.hasAttribute(idAttribute));
+  const item = items[Math.min(place.index, items.length - 1)];
+  focusControl(item ? actionControl(item, place.action) : listButton);
+}
+
+// True when the focus is nowhere to be seen: on the page's body, or left on a control that has
+// gone from the page or is hidden.
+function isFocusLost() {
+  const active = document.activeElement;
+  return !active || active === document.body || !active.isConnected || active.getClientRects().length === 0;
+}
+
+// Gives `control` the focus when it is shown and enabled (bringing it into view unless `options`
+// say otherwise).
+function focusControl(control, options) {
+  if (control && !control.disabled && control.getClientRects().length > 0) control.focus(options);
+}
+
 function makeHint(text) {
   const paragraph = document.createElement('p');
   paragraph.className = 'list-hint';
@@ -767,6 +814,10 @@ async function deleteStudent() {
   currentStudentId = null;
   byId('student-select').value = '';
   await reloadLists();
+  // "Delete Student" acts on the student who is now current; with no student left, the focus goes
+  // on to "Add Student".
+  const deleteBtn = byId('delete-student-btn');
+  if (!hasStudent() && (document.activeElement === deleteBtn || isFocusLost())) focusControl(byId('add-student-btn'));
 }
 
 // ===================================================================
@@ -795,9 +846,10 @@ async function loadSubjects() {
   const sidebarList = byId('student-subject-list');
   const managerList = byId('parent-subject-list');
   fillSubjectOptions(filter, makeOption('all', 'All Subjects'), subjects);
-  // A subject item chosen from the keyboard keeps the focus through the redraw.
-  const focusedSubjectId = sidebarList.contains(document.activeElement)
-    ? document.activeElement.dataset.subjectId : undefined;
+  // A control of either list keeps the focus through the redraw: the same subject's, or, when
+  // the subject is gone, the next one's.
+  const sidebarPlace = focusedListPlace(sidebarList, 'data-subject-id');
+  const managerPlace = focusedListPlace(managerList, 'data-subject-id');
   sidebarList.replaceChildren();
   managerList.replaceChildren();
   shownSubjects = new Map(subjects.map((subject) => [subject.id, subject]));
@@ -820,10 +872,13 @@ async function loadSubjects() {
     sidebarList.append(buildSidebarItem(subject, isAvailableSubject(subject)));
     managerList.append(buildManagerItem(subject));
   });
-  if (focusedSubjectId !== undefined) {
-    const again = Array.from(sidebarList.children)
-      .find((item) => item.dataset.subjectId === focusedSubjectId && item.tabIndex === 0);
-    if (again) again.focus({ preventScroll: true });
+  for (const [list, place] of [[sidebarList, sidebarPlace], [managerList, managerPlace]]) {
+    if (!place) continue;
+    if (shownSubjects.has(place.id)) {
+      focusControl(actionControl(listItemOf(list, 'data-subject-id', place.id), place.action), { preventScroll: true });
+    } else {
+      focusInPlaceOfGone(list, 'data-subject-id', place, byId('add-subject-btn'));
+    }
   }
 
   if (currentMode === 'parent') {
@@ -1116,6 +1171,20 @@ function showCardEditor() {
   // card left none selected, a new card starts with the first row.
   if (!choiceRadios().some((radio) => radio.checked)) choiceRadios()[0].checked = true;
   scrollCardAreaToTop();
+  focusEditor();
+}
+
+// The editor's first control takes the focus, so that the parent goes on in the editor (which
+// has just been scrolled to its top).
+function focusEditor() {
+  focusControl(tabStopsIn(byId('card-editor-view'))[0], { preventScroll: true });
+}
+
+// Once the editor has closed: the card's Edit in the list, or "Add New Card" when the list does
+// not show that card (or there is none).
+function focusCardListControl(cardId) {
+  const row = cardId ? listItemOf(byId('cards-container'), 'data-card-id', cardId) : null;
+  focusControl(row ? actionControl(row, 'edit') : byId('add-card-btn'));
 }
 
 async function populateCardSubjectDropdown(selectedSubjectId) {
@@ -1161,14 +1230,19 @@ function editCard(id, question, answer, choices, subjectId) {
   }
   toggleCardType();
   scrollCardAreaToTop();
+  focusEditor();
 }
 
 function cancelEdit() {
+  const editedId = currentEditingCardId;
+  const editor = byId('card-editor-view');
+  const focusWasInEditor = editor.contains(document.activeElement);
   currentEditingCardId = null;
-  hide(byId('card-editor-view'));
+  hide(editor);
   clearEditorFields();
   byId('card-editor-title').textContent = 'Add New Card';
   hide(byId('cancel-edit-btn'));
+  if (focusWasInEditor) focusCardListControl(editedId);
 }
 
 // Builds the card to send, or answers the warning that stops the save.
@@ -1222,8 +1296,11 @@ async function saveCard() {
       await showAlert('Error', 'Error saving card: ' + errorText(error));
       return;
     }
+    const savedId = currentEditingCardId;
     cancelEdit();
     await loadCards();
+    // The list drawn again has taken the focus's control away.
+    if (isFocusLost()) focusCardListControl(savedId);
   } finally {
     isSavingCard = false;
   }
@@ -1232,8 +1309,12 @@ async function saveCard() {
 async function deleteCard(id) {
   const confirmed = await showConfirm('Delete Card', 'Delete this card?');
   if (confirmed !== true) return;
+  // The focus is back on the row's Delete: once the row has gone, the next row's takes it.
+  const list = byId('cards-container');
+  const place = focusedListPlace(list, 'data-card-id');
   if (!(await invokeOrAlert('Error deleting card: ', 'delete_card', { id }))) return;
   await loadCards();
+  if (place && isFocusLost()) focusInPlaceOfGone(list, 'data-card-id', place, byId('add-card-btn'));
 }
 
 async function deleteAllCards() {

@@ -562,6 +562,117 @@ def sub_the_editor_opens_at_its_top(window):
                     "the editor closed by Cancel")
 
 
+# ---------------------------------------------------------------- the focus after each action
+
+# What has the focus: the id of a control, or for a row's button its action and the row's
+# question or name ("edit Cats?", "delete Art").
+FOCUSED = """
+  const a = document.activeElement;
+  if (a.id) return a.id;
+  const row = a.closest('[data-card-id], [data-subject-id]');
+  if (!row || !a.dataset.action) return a.tagName;
+  const name = row.dataset.cardId ? row.querySelector('.card-content').firstChild.nextSibling.textContent.trim()
+                                  : row.querySelector('span').textContent;
+  return a.dataset.action + ' ' + name;"""
+
+
+def press_and_focus(window, script, key, expected, what):
+    """Gives the control that `script` finds the focus, presses `key`, and waits for the focus on
+    `expected` (FOCUSED), which must be seen whole, nothing over it."""
+    window.js("(() => {" + script + "})().focus();")
+    window.key(key)
+    settle_on(window, expected, what)
+
+
+def settle_on(window, expected, what):
+    window.wait(f"return (() => {{{FOCUSED}}})() === {expected!r};",
+                f"{what}: the focus should be on {expected!r}, it is on {window.js(FOCUSED)!r}")
+    seen = window.js(FOCUSED_SEEN)
+    check(seen[1] and seen[2], f"{what}: {expected!r} has the focus where it is not seen: {seen}")
+
+
+def answer_modal(window, title, text=None):
+    """Waits for the themed modal titled `title`, types `text` into its field when given, and
+    answers OK with Return."""
+    window.wait(f"return isModalOpen() && document.getElementById('modal-title').textContent === {title!r} &&"
+                f"document.activeElement.id === {'modal-input' if text is not None else 'modal-ok-btn'!r};",
+                f"the {title!r} modal")
+    if text is not None:
+        window.js("document.getElementById('modal-input').select();")
+        check(x11.activate(window.id), "the window did not become active")
+        x11.type_text(text)
+        window.wait(f"return document.getElementById('modal-input').value === {text!r};", f"{text!r} typed")
+    window.key("Return")
+
+
+def row_button(action, text, list_id="cards-container"):
+    """The script that finds the button of `action` in the row of `list_id` that shows `text`."""
+    return (f"return Array.from(document.querySelectorAll('#{list_id} > *')).find((row) =>"
+            f"row.textContent.includes({text!r})).querySelector('[data-action=\"{action}\"]');")
+
+
+def sub_the_focus_follows_each_action_by_keyboard(window):
+    enter_parent_mode(window)
+    window.size(1280, 800)
+    d = window.driver
+    # A student and two subjects of their own, for this check alone.
+    pupil = d.invoke("add_student", {"name": "Cy"})["ok"]["id"]
+    temp = [d.invoke("add_subject", {"name": name})["ok"]["id"] for name in ["Temp A", "Temp B"]]
+    for question in ["Cats?", "Dogs?"]:
+        d.invoke("create_card", {"studentId": pupil, "question": question, "answer": "Yes"})
+    window.js("loadStudents(); loadSubjects();")
+    window.wait("return Array.from(document.getElementById('student-select').options)"
+                f".some((option) => option.value === {pupil!r});", "Cy in the picker")
+    choose_student(window, pupil)
+    window.wait("return document.querySelectorAll('#cards-container .card-item').length === 2 &&"
+                "document.querySelectorAll('#parent-subject-list li').length === 4;", "Cy's cards and the subjects")
+
+    # The editor: its first control takes the focus; Save and Cancel give it back to the list.
+    press_and_focus(window, by_id("add-card-btn"), "Return", "card-subject-select", "Add New Card")
+    window.js("document.getElementById('card-question-input').value = 'Owls?';"
+              "document.getElementById('card-answer-input').value = 'Yes';")
+    press_and_focus(window, by_id("save-card-btn"), "Return", "add-card-btn", "Save Card on a new card")
+    window.wait("return document.querySelectorAll('#cards-container .card-item').length === 3;", "the new card")
+    for finish in ["save-card-btn", "cancel-edit-btn"]:
+        press_and_focus(window, row_button("edit", "Dogs?"), "Return", "card-subject-select", "a row's Edit")
+        press_and_focus(window, by_id(finish), "Return", "edit Dogs?", f"{finish} on an edited card")
+
+    # Assign and Unassign, and the manager's Edit: the same subject's button.
+    for state in ["Unassign", "Assign"]:
+        press_and_focus(window, row_button("toggle-publish", "Temp A", "student-subject-list"), "space",
+                        "toggle-publish Temp A", "Assign or Unassign")
+        window.wait(f"return document.activeElement.textContent === {state!r};", f"the button reading {state}")
+    for name, new_name in [("Temp A", "Temp C"), ("Temp C", "Temp A")]:
+        press_and_focus(window, row_button("edit", name, "parent-subject-list"), "Return", "modal-input", "Edit")
+        answer_modal(window, "Edit Subject", new_name)
+        settle_on(window, f"edit {new_name}", "the subject renamed")
+
+    # Deletions: the next row's button (the subjects are listed by name), then, for the cards, the
+    # list's own button once the list is empty.
+    for name, next_name in [("Temp A", "Temp B"), ("Temp B", LONG_SUBJECT)]:
+        press_and_focus(window, row_button("delete", name, "parent-subject-list"), "Return", "modal-ok-btn", "Delete")
+        answer_modal(window, "Delete Subject")
+        settle_on(window, f"delete {next_name}", f"{name} deleted")
+    questions = window.js("return Array.from(document.querySelectorAll('#cards-container .card-content'))"
+                          ".map((content) => content.firstChild.nextSibling.textContent.trim());")
+    equal(sorted(questions), ["Cats?", "Dogs?", "Owls?"], "Cy's cards")
+    # The first (the next row's Delete), the last (the row now last), the only one ("Add New Card").
+    for gone, then in [(questions[0], f"delete {questions[1]}"), (questions[2], f"delete {questions[1]}"),
+                       (questions[1], "add-card-btn")]:
+        press_and_focus(window, row_button("delete", gone), "Return", "modal-ok-btn", "a card's Delete")
+        answer_modal(window, "Delete Card")
+        settle_on(window, then, f"the card {gone} deleted")
+    # Cy deleted: "Delete Student" goes on with the student who is current next.
+    press_and_focus(window, by_id("delete-student-btn"), "Return", "modal-ok-btn", "Delete Student")
+    answer_modal(window, "Delete Student")
+    window.wait("return document.getElementById('student-select').options.length === 3 && currentStudentId !== null;",
+                "Cy deleted")
+    settle_on(window, "delete-student-btn", "a student deleted")
+    check(all(subject not in window.js("return Array.from(shownSubjects.keys());") for subject in temp),
+          "a subject of this check was left behind")
+    choose_student(window, window.student)
+
+
 # ---------------------------------------------------------------- a small parent window
 
 # The focused control as seen: [its tag and text, whether it lies whole in the header bar or
@@ -761,6 +872,24 @@ def sub_assistive_technology_finds_names(window):
     window.wait("return document.getElementById('study-session-view').style.display === 'none';", "the pass ended")
 
 
+def sub_the_last_deletions_leave_the_focus_on_the_lists_buttons(window):
+    """Deletes every subject and every student (it runs last): after the last subject "Add
+    Subject", after the last student "Add Student" takes the focus; until then the next subject's
+    Delete, or "Delete Student" for the student who is current next."""
+    enter_parent_mode(window)
+    window.size(1280, 800)
+    for name, then in [("Maths", f"delete {LONG_SUBJECT}"), (LONG_SUBJECT, "add-subject-btn")]:
+        press_and_focus(window, row_button("delete", name, "parent-subject-list"), "Return", "modal-ok-btn", "Delete")
+        answer_modal(window, "Delete Subject")
+        settle_on(window, then, f"{name} deleted")
+    for left, then in [(1, "delete-student-btn"), (0, "add-student-btn")]:
+        press_and_focus(window, by_id("delete-student-btn"), "Return", "modal-ok-btn", "Delete Student")
+        answer_modal(window, "Delete Student")
+        window.wait(f"return document.getElementById('student-select').options.length === {left + 1 if left else 1} &&"
+                    f"(currentStudentId === null) === {str(left == 0).lower()};", f"{left} students left")
+        settle_on(window, then, f"a student deleted, {left} left")
+
+
 # ---------------------------------------------------------------- the wheel, the theme, the icon
 
 def sub_the_wheel_over_an_open_overlay_leaves_the_page_behind(window):
@@ -836,12 +965,14 @@ SUBTESTS = [
     sub_a_focus_that_the_page_moves_after_a_key_shows,
     sub_the_students_subjects_are_chosen_from_the_keyboard,
     sub_the_editor_opens_at_its_top,
+    sub_the_focus_follows_each_action_by_keyboard,
     sub_the_header_stays_in_a_small_parent_window,
     sub_the_next_study_card_takes_the_focus,
     sub_assistive_technology_finds_names,
     sub_the_wheel_over_an_open_overlay_leaves_the_page_behind,
     sub_the_dark_themes_drop_down_lists_open_dark,
     sub_the_window_has_its_icon_at_every_size,
+    sub_the_last_deletions_leave_the_focus_on_the_lists_buttons,
 ]
 
 
