@@ -1981,8 +1981,19 @@ function trackFocusModality() {
   window.addEventListener('pointerdown', () => root.classList.remove('keyboard-focus'), true);
 }
 
+// The root keeps the header bar's height in --header-bar-height, for what the style sheet sticks
+// just under it while the page scrolls.
+function trackHeaderBarHeight() {
+  const bar = byId('top-nav');
+  const root = document.documentElement;
+  const keep = () => root.style.setProperty('--header-bar-height', `${bar.getBoundingClientRect().height}px`);
+  new ResizeObserver(keep).observe(bar);
+  keep();
+}
+
 async function startPage() {
   trackFocusModality();
+  trackHeaderBarHeight();
   setupEventListeners();
   setupListListeners();
   const storedTheme = readStoredTheme();

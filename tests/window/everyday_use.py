@@ -731,6 +731,68 @@ def sub_the_header_stays_in_a_small_parent_window(window):
               f"{key} did not reach the parent bar and the card list: {seen}")
 
 
+# The card list's "Add New Card" as the header bar leaves it: [the page's scroll, 'hidden' (under
+# the bar), 'whole' (in the window below the bar, its top and bottom rows and its middle its own),
+# 'clear' (below the bar, and where it is in the window nothing covers it) or 'partly under the
+# header bar', the list's header's top, the bar's bottom].
+ADD_CARD_SEEN = """
+  const bar = document.getElementById('top-nav').getBoundingClientRect();
+  const button = document.getElementById('add-card-btn');
+  const r = button.getBoundingClientRect();
+  const own = (y) => y >= innerHeight || button.contains(document.elementFromPoint(r.left + r.width / 2, y));
+  let state = 'partly under the header bar';
+  if (r.bottom <= bar.bottom + 0.5) state = 'hidden';
+  else if (r.top >= bar.bottom - 0.5 && own(r.top + 1) && own(r.bottom - 1) && own((r.top + r.bottom) / 2)) {
+    state = r.bottom <= innerHeight ? 'whole' : 'clear';
+  }
+  return [scrollY, state, document.getElementById('cards-header').getBoundingClientRect().top, bar.bottom];"""
+
+
+def sub_the_card_lists_header_stays_whole_under_the_header_bar(window):
+    enter_parent_mode(window)
+    window.size(700, 700)
+    pupil = window.driver.invoke("add_student", {"name": "Dee"})["ok"]["id"]
+    for number in range(12):
+        window.driver.invoke("create_card", {"studentId": pupil, "question": f"Card {number}?", "answer": "Yes"})
+    window.js("loadStudents();")
+    window.wait("return Array.from(document.getElementById('student-select').options)"
+                f".some((option) => option.value === {pupil!r});", "Dee in the picker")
+    choose_student(window, pupil)
+    window.wait("return document.querySelectorAll('#cards-container .card-item').length === 10;", "Dee's cards")
+    window.js("window.scrollTo(0, 0);")
+    # The wheel over the list, a turn at a time, down to the page's end and back.
+    check(x11.activate(window.id), "the window did not become active")
+    subprocess.run(["xdotool", "mousemove", "--window", window.id, "350", "600"])
+    end = window.js("return document.scrollingElement.scrollHeight - innerHeight;")
+    for button, stop in [("5", f"return scrollY >= {end} - 1;"), ("4", "return scrollY === 0;")]:
+        for _ in range(80):
+            wait_until_still(window, SCROLLS)
+            seen = window.js(ADD_CARD_SEEN)
+            check(seen[1] in ("whole", "clear", "hidden"), f"Add New Card with the page scrolled by the wheel: {seen}")
+            if window.js(stop):
+                break
+            before = window.js(SCROLLS)
+            subprocess.run(["xdotool", "click", button])
+            x11.wait_until(lambda: window.js(SCROLLS) != before)
+        else:
+            raise Failure(f"the wheel never reached {stop}")
+        if button == "5":
+            seen = window.js(ADD_CARD_SEEN)
+            equal(seen[1], "whole", "Add New Card at the page's end")
+            check(abs(seen[2] - seen[3]) < 1, f"the list's header does not stand just under the header bar: {seen}")
+    # Every place on the way, a few pixels apart, where the list's header meets the header bar.
+    meets = window.js("return document.getElementById('cards-header').getBoundingClientRect().top -"
+                      "document.getElementById('top-nav').getBoundingClientRect().bottom;")
+    for offset in range(int(meets) - 40, int(meets) + 100, 3):
+        window.js(f"window.scrollTo(0, {offset});")
+        seen = window.js(ADD_CARD_SEEN)
+        check(seen[1] in ("whole", "clear", "hidden"), f"Add New Card with the page scrolled to {offset}: {seen}")
+    window.js("window.scrollTo(0, 0);")
+    window.driver.invoke("delete_student", {"id": pupil})
+    window.js("loadStudents();")
+    choose_student(window, window.student)
+
+
 # ---------------------------------------------------------------- the study card and assistive technology
 
 def choose_student(window, student):
@@ -967,6 +1029,7 @@ SUBTESTS = [
     sub_the_editor_opens_at_its_top,
     sub_the_focus_follows_each_action_by_keyboard,
     sub_the_header_stays_in_a_small_parent_window,
+    sub_the_card_lists_header_stays_whole_under_the_header_bar,
     sub_the_next_study_card_takes_the_focus,
     sub_assistive_technology_finds_names,
     sub_the_wheel_over_an_open_overlay_leaves_the_page_behind,

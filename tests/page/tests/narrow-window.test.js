@@ -149,6 +149,40 @@ for (const size of NARROW) {
   });
 }
 
+// "Add New Card" as the header bar leaves it: 'hidden' under the bar, 'clear' of it (nothing
+// covers it where it is in the window), or 'partly under' the bar; with the list's header's top
+// and the bar's bottom.
+function addCardButtonSeen(page) {
+  return page.evaluate(() => {
+    const bar = document.getElementById('top-nav').getBoundingClientRect();
+    const button = document.getElementById('add-card-btn');
+    const r = button.getBoundingClientRect();
+    const own = (y) => y >= innerHeight || button.contains(document.elementFromPoint(r.left + r.width / 2, y));
+    let state = 'partly under';
+    if (r.bottom <= bar.bottom + 0.5) state = 'hidden';
+    else if (r.top >= bar.bottom - 0.5 && own(r.top + 1) && own(r.bottom - 1)) state = 'clear';
+    return { state, header: document.getElementById('cards-header').getBoundingClientRect().top, bar: bar.bottom };
+  });
+}
+
+test('700x700, parent mode: while the page scrolls the list, its header with "Add New Card" stays whole just under the header bar', async ({ app, page }) => {
+  const sid = await addStudent(app, 'Ola');
+  for (let i = 1; i <= 12; i += 1) await addCard(app, sid, { question: `Stored ${i}`, answer: 'a' });
+  await page.setViewportSize({ width: 700, height: 700 });
+  const ui = new Ui(page);
+  await ui.openAsParent(app);
+  await expect(page.locator('.card-item')).toHaveCount(10);
+  const end = await page.evaluate(() => document.scrollingElement.scrollHeight - innerHeight);
+  for (let y = 0; y <= end; y += 5) {
+    await page.evaluate((to) => window.scrollTo(0, to), y);
+    const seen = await addCardButtonSeen(page);
+    expect(seen.state, `"Add New Card" with the page scrolled to ${y}: ${JSON.stringify(seen)}`).not.toBe('partly under');
+  }
+  const seen = await addCardButtonSeen(page);
+  expect(seen.state).toBe('clear');
+  expect(Math.abs(seen.header - seen.bar), 'the list\'s header stands just under the header bar').toBeLessThan(1);
+});
+
 test('901px, parent mode: the page itself still never scrolls', async ({ app, page }) => {
   const sid = await addStudent(app, 'Ola');
   for (let i = 1; i <= 10; i += 1) await addCard(app, sid, { question: `Stored ${i}`, answer: 'a' });
