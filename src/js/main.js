@@ -211,6 +211,13 @@ function focusControl(control, options) {
   if (control && !control.disabled && control.getClientRects().length > 0) control.focus(options);
 }
 
+// Gives `control` the focus and brings the whole of it into view, where a pane or the page has to
+// scroll for that (the engine shows no more of a text field than its text).
+function focusWhole(control) {
+  control.focus({ preventScroll: true });
+  control.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+}
+
 function makeHint(text) {
   const paragraph = document.createElement('p');
   paragraph.className = 'list-hint';
@@ -1482,7 +1489,7 @@ function renderStudyCard() {
     const token = studyState.passToken;
     setTimeout(() => {
       if (token === studyState.passToken && studyState.stage === 'answering' && studyState.typedAnswer) {
-        answerInput.focus();
+        focusWhole(answerInput);
       }
     }, 50);
   }
@@ -1497,7 +1504,7 @@ function renderStudyCard() {
   else nextBtn.textContent = 'Next Card (Enter)';
   hide(nextBtn);
   // The focus goes into the card: the first choice here, the answer box (above) 50 ms later.
-  if (!studyState.typedAnswer) choicesArea.querySelector('.choice-btn').focus();
+  if (!studyState.typedAnswer) focusWhole(choicesArea.querySelector('.choice-btn'));
 }
 
 // A click on a choice of the card on screen picks it; the picked one alone is marked selected (and
@@ -1569,7 +1576,7 @@ async function checkAnswer() {
   hide(byId('check-answer-btn'));
   const nextBtn = byId('next-card-btn');
   show(nextBtn, 'inline-block');
-  nextBtn.focus();
+  focusWhole(nextBtn);
 }
 
 function nextCard() {
@@ -1588,7 +1595,7 @@ async function stopStudySession() {
 
   if (!isReviewSession && incorrectReviewCards.length > 0) {
     setReviewOffered(true);
-    byId('review-incorrect-btn').focus();
+    focusWhole(byId('review-incorrect-btn'));
     showAlert('Review Time!', `You missed ${incorrectReviewCards.length} questions. Click "Review Incorrect Answers" to try them again, or select another subject.`);
     return;
   }
@@ -1991,9 +1998,43 @@ function trackHeaderBarHeight() {
   keep();
 }
 
+// The least height of the card area's views in student mode: a study card shows in it from its
+// question to its "Check Answer" button.
+const LEAST_STUDY_VIEW_REM = 16;
+
+// In student mode the root carries `short-window` while the window is too low for the fixed
+// panes to give the card area's views that height; the style sheet then lets what lies under the
+// header bar scroll as one document. The fixed panes are measured as they would be, and the page's
+// scroll is kept.
+function fitStudentLayout() {
+  const root = document.documentElement;
+  const wasShort = root.classList.contains('short-window');
+  const scrolled = window.scrollY;
+  root.classList.remove('short-window');
+  if (currentMode === 'parent') return;
+  const area = byId('card-management-area');
+  const style = getComputedStyle(area);
+  const viewHeight = area.clientHeight - parseFloat(style.paddingTop) - parseFloat(style.paddingBottom);
+  const least = LEAST_STUDY_VIEW_REM * parseFloat(getComputedStyle(root).fontSize);
+  if (viewHeight >= least) return;
+  root.classList.add('short-window');
+  if (wasShort) window.scrollTo(0, scrolled);
+}
+
+// Fits the layout again whenever the window, the header or the sidebar (whose height the
+// subjects decide in a narrow window) changes its size.
+function trackStudentLayout() {
+  window.addEventListener('resize', fitStudentLayout);
+  const observer = new ResizeObserver(fitStudentLayout);
+  observer.observe(byId('sticky-header'));
+  observer.observe(byId('student-sidebar'));
+  fitStudentLayout();
+}
+
 async function startPage() {
   trackFocusModality();
   trackHeaderBarHeight();
+  trackStudentLayout();
   setupEventListeners();
   setupListListeners();
   const storedTheme = readStoredTheme();

@@ -863,6 +863,122 @@ def sub_the_next_study_card_takes_the_focus(window):
     choose_student(window, window.student)
 
 
+# The element that `script` finds, as seen: whole in the window below the header bar, and what
+# shows at its middle.
+SEEN_WHOLE = """
+  const e = (() => {%s})();
+  const r = e.getBoundingClientRect();
+  const bar = document.getElementById('top-nav').getBoundingClientRect();
+  const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+  return r.height > 0 && r.top >= bar.bottom - 1 && r.bottom <= innerHeight + 1 && !!hit && e.contains(hit);"""
+
+# Where the element that `script` finds lies: -1 above the part of the window below the header
+# bar, 1 below it, 0 in it.
+WHERE = """
+  const r = (() => {%s})().getBoundingClientRect();
+  const bar = document.getElementById('top-nav').getBoundingClientRect();
+  return r.bottom <= bar.bottom ? -1 : (r.top >= innerHeight ? 1 : 0);"""
+
+
+def wheel_to(window, script, what):
+    """Turns the wheel over the card area (below the sidebar in a narrow window) until the element
+    that `script` finds is seen whole (SEEN_WHOLE)."""
+    for _ in range(40):
+        wait_until_still(window, SCROLLS)
+        if window.js(SEEN_WHOLE % script):
+            return
+        point = window.js("const a = document.getElementById('card-management-area').getBoundingClientRect();"
+                          "const y = Math.min(innerHeight - 10, a.bottom - 10);"
+                          "return [a.left + a.width / 2, Math.max(y, a.top + 10)];")
+        check(x11.activate(window.id), "the window did not become active")
+        subprocess.run(["xdotool", "mousemove", "--window", window.id, str(int(point[0])), str(int(point[1]))])
+        before = window.js(SCROLLS)
+        subprocess.run(["xdotool", "click", "4" if window.js(WHERE % script) < 0 else "5"])
+        x11.wait_until(lambda: window.js(SCROLLS) != before)
+    raise Failure(f"the wheel never brought {what} into view: {window.js(FOCUSED_SEEN)}")
+
+
+def tab_to(window, key, script, what):
+    """Presses `key` until the element that `script` finds has the focus; each control that the
+    focus reaches on the way, and that one, must be seen whole."""
+    for _ in range(10):
+        window.js("window.__focusBefore = document.activeElement;")
+        window.key(key)
+        window.wait("return document.activeElement !== window.__focusBefore;", f"{key} to move the focus")
+        wait_until_still(window, SCROLLS)
+        seen = window.js(FOCUSED_SEEN)
+        check(seen[1] and seen[2], f"{key} brought {seen[0]} to where it is not seen, on the way to {what}: {seen}")
+        if window.js("return document.activeElement === (() => {" + script + "})();"):
+            return
+    raise Failure(f"{key} never reached {what}")
+
+
+# The fixed panes: the root unmarked, the page still (nothing of it scrolls), the card list's view
+# as tall as the card area's inside.
+FIXED_PANES = """
+  const area = document.getElementById('card-management-area');
+  const s = getComputedStyle(area);
+  const inside = area.clientHeight - parseFloat(s.paddingTop) - parseFloat(s.paddingBottom);
+  return [document.documentElement.classList.contains('short-window'), getComputedStyle(document.body).overflowY,
+          document.scrollingElement.scrollHeight <= innerHeight,
+          Math.abs(document.getElementById('cards-view').getBoundingClientRect().height - inside) < 1];"""
+
+
+def sub_a_study_card_is_reached_in_a_small_window(window):
+    """In student mode, in windows from 500x400 up: "Start Study Session", the question, the
+    choices or the answer box, "Check Answer (Enter)" and the next button are reached by the wheel
+    and by Tab. Where the fixed panes give a study card room, they stay as they are."""
+    enter_student_mode(window)
+    choose_student(window, window.second)
+    fixed = "return JSON.stringify((() => {" + FIXED_PANES + "})()) === '[false,\"hidden\",true,true]';"
+    for width, height in [(1280, 800), (1024, 768), (900, 700), (500, 400), (1280, 800)]:
+        window.size(width, height)
+        # 500x400 is too low: the page scrolls under the header bar; then the fixed panes return.
+        window.wait(fixed if width > 500 else "return document.scrollingElement.scrollHeight > innerHeight;",
+                    f"the panes at {width}x{height}")
+    for width, height in [(500, 400), (700, 500), (1024, 400)]:
+        window.size(width, height)
+        window.js("window.scrollTo(0, 0); filterCardsBySubject(arguments[0]);", window.subjects[0])
+        window.wait(f"return currentSubjectId === {window.subjects[0]!r} &&"
+                    "document.getElementById('start-study-btn').style.display !== 'none';", "Maths chosen")
+        where = f"at {width}x{height}"
+        wheel_to(window, by_id("start-study-btn"), f"Start Study Session {where}")
+        click_element(window, by_id("start-study-btn"), "Start Study Session")
+        window.wait("return document.getElementById('study-session-view').style.display !== 'none';", "the study view")
+        for number in range(1, len(STUDY_CARDS) + 1):
+            question = window.wait(FOCUS_IN_CARD, f"the focus in card {number} {where}, it is on {window.active()!r}")
+            card = next(card for card in STUDY_CARDS if card["question"] == question)
+            seen = window.js(FOCUSED_SEEN)
+            check(seen[1] and seen[2], f"card {number} {where}: its {seen[0]} has the focus where it is not seen: {seen}")
+            wheel_to(window, by_id("study-question"), f"the question of card {number} {where}")
+            if "choices" in card:
+                wheel_to(window, "return document.querySelector('#study-choices-area .choice-btn');",
+                         f"the first choice of card {number} {where}")
+                window.js("document.querySelector('#study-choices-area .choice-btn').focus();")
+                window.key("space")
+                window.wait("return studyState.selectedChoice === 0;", "the first choice picked")
+            else:
+                wheel_to(window, by_id("study-answer-input"), f"the answer box of card {number} {where}")
+                focus(window, "study-answer-input")
+                check(x11.activate(window.id), "the window did not become active")
+                x11.type_text(card["answer"])
+                window.wait(f"return document.getElementById('study-answer-input').value === {card['answer']!r};",
+                            "the typed answer")
+            tab_to(window, "Tab", by_id("check-answer-btn"), f"Check Answer of card {number} {where}")
+            window.key("space")
+            window.wait("return document.getElementById('study-answer').textContent === 'Correct!' &&"
+                        "document.activeElement.id === 'next-card-btn';", f"card {number} {where} graded")
+            seen = window.js(FOCUSED_SEEN)
+            check(seen[1] and seen[2], f"card {number} {where}: its next button is not seen: {seen}")
+            window.key("Return")
+        window.wait("return document.getElementById('study-session-view').style.display === 'none';", "the pass ended")
+        enter_student_mode(window)
+        choose_student(window, window.second)
+    window.size(1280, 800)
+    window.wait(fixed, "the fixed panes again at 1280x800")
+    choose_student(window, window.student)
+
+
 AXE = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "page", "node_modules",
                    "axe-core", "axe.min.js")
 
@@ -1031,6 +1147,7 @@ SUBTESTS = [
     sub_the_header_stays_in_a_small_parent_window,
     sub_the_card_lists_header_stays_whole_under_the_header_bar,
     sub_the_next_study_card_takes_the_focus,
+    sub_a_study_card_is_reached_in_a_small_window,
     sub_assistive_technology_finds_names,
     sub_the_wheel_over_an_open_overlay_leaves_the_page_behind,
     sub_the_dark_themes_drop_down_lists_open_dark,
