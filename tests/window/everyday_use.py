@@ -1,10 +1,13 @@
 """The window as a family uses it, with real key presses (and wheel turns and clicks) through the
 X server: a long student name never pushes the header's controls off the screen, Tab and
 Shift+Tab stay inside the themed modal and the progress report, the focus they move shows also
-after a click, the student's subjects are chosen from the keyboard, the editor opens at its top,
-a small parent window keeps its header, the next study card takes the focus, assistive technology
-finds the overlays' and the controls' names (axe-core), the wheel over an overlay leaves the page
-behind it, the dark theme's drop-down lists open dark, and the window has its icon at every size.
+after a click (its pixels change by 3:1 or more, in both themes), so does a focus that the page
+moves after any key, the student's subjects are chosen from the keyboard, the editor opens at its
+top, the focus follows each action, a small parent window keeps its header and the card list's
+header whole under it, the next study card takes the focus, a study card is reached in a small
+student window, assistive technology finds the overlays' and the controls' names (axe-core), the
+wheel over an overlay leaves the page behind it, the dark theme's drop-down lists open dark, the
+window has its icon at every size, and the last deletions leave the focus on the lists' buttons.
 
 Runs in the test-only WebDriver build, which reads the page's state; every key, wheel turn and
 click that a check is about goes through the X server (xdotool) into the active window.
