@@ -630,7 +630,14 @@ def sub_the_focus_follows_each_action_by_keyboard(window):
     window.wait("return document.querySelectorAll('#cards-container .card-item').length === 2 &&"
                 "document.querySelectorAll('#parent-subject-list li').length === 4;", "Cy's cards and the subjects")
 
-    # The editor: its first control takes the focus; Save and Cancel give it back to the list.
+    # The editor: its first control takes the focus; Save and Cancel give it back to the list. First
+    # in a small window, where the page scrolls under the header bar, then in a large one.
+    window.size(700, 700)
+    press_and_focus(window, by_id("add-card-btn"), "Return", "card-subject-select", "Add New Card at 700x700")
+    for finish in ["cancel-edit-btn", "save-card-btn"]:
+        press_and_focus(window, row_button("edit", "Dogs?"), "Return", "card-subject-select", "a row's Edit at 700x700")
+        press_and_focus(window, by_id(finish), "Return", "edit Dogs?", f"{finish} at 700x700")
+    window.size(1280, 800)
     press_and_focus(window, by_id("add-card-btn"), "Return", "card-subject-select", "Add New Card")
     window.js("document.getElementById('card-question-input').value = 'Owls?';"
               "document.getElementById('card-answer-input').value = 'Yes';")
