@@ -18,6 +18,8 @@ import os
 import re
 import subprocess
 
+from selenium.common.exceptions import WebDriverException
+
 import focus_pixels
 import page_process
 import program
@@ -98,7 +100,7 @@ def setup(window):
     for i in range(40):
         d.invoke("save_attempt", {"studentId": student, "cardId": card, "isCorrect": i % 3 == 0})
     # Reload the page so that it starts on the stored data, at its login prompt.
-    window.js("location.reload();")
+    reload_page(window)
     window.wait("const t = document.getElementById('modal-title');"
                 "return t && t.textContent === 'Drillwise' && document.activeElement.id === 'modal-input';",
                 "the login prompt")
@@ -111,6 +113,19 @@ def setup(window):
               "s.dispatchEvent(new Event('change'));", student)
     window.wait(f"return currentStudentId === {student!r};", "the long-named student chosen")
     return student
+
+
+def reload_page(window):
+    """Loads the page again and waits until the new one runs. While the old page goes, a script
+    sent to it may find no frame to run in: such a look counts as "not yet"."""
+    window.js("window.__oldPage = true; location.reload();")
+
+    def new_page():
+        try:
+            return window.js("return !window.__oldPage && typeof currentMode === 'string';")
+        except WebDriverException:
+            return False
+    check(x11.wait_until(new_page), "the page did not load again")
 
 
 def enter_parent_mode(window):
