@@ -3,7 +3,7 @@
 // and on to the next row (or the list's own button) once a row has been deleted.
 'use strict';
 const { test, expect } = require('../support/fixtures');
-const { Ui } = require('../support/ui');
+const { Ui, settle } = require('../support/ui');
 const { addStudent, addSubject, addCard } = require('../support/seed');
 
 // Presses a control as the keyboard does: it takes the focus, then Enter.
@@ -112,6 +112,8 @@ test('after a deletion the next row\'s button takes the focus, the last row\'s a
     await press(page, page.locator('#delete-student-btn'));
     await ui.confirm('Delete Student', 'Are you sure you want to delete this student and all their data? This cannot be undone.', 'enter');
     await expect.poll(async () => (await app.invoke('get_students')).length).toBe(left);
+    // The lists have been loaded again (the focus that stays has no change to wait for).
+    await settle(page);
     await expect(page.locator(left ? '#delete-student-btn' : '#add-student-btn')).toBeFocused();
   }
   await expect(page.locator('#student-select option')).toHaveText(['No Students Available']);
