@@ -424,6 +424,16 @@ def set_theme(window, theme):
 def sub_the_focus_that_tab_moves_shows_after_a_click(window):
     enter_parent_mode(window)
     window.size(1280, 800)
+    # A drop-down opened and closed with the pointer keeps its look: no focus is shown on it.
+    pid = window.driver.program_pid
+    before = set(x11.windows_of(pid))
+    click_element(window, by_id("parent-subject-filter"), "the card filter")
+    check(x11.wait_until(lambda: [w for w in x11.windows_of(pid) if w not in before]), "no list opened from the filter")
+    click(window, 20, 780)
+    check(x11.wait_until(lambda: not [w for w in x11.windows_of(pid) if w not in before]), "the filter's list stayed open")
+    equal(window.js("const e = document.getElementById('parent-subject-filter');"
+                    "return [document.activeElement === e, getComputedStyle(e).borderTopWidth];"),
+          [True, "1px"], "the card filter after a pick with the pointer")
     for theme in ["light", "dark"]:
         set_theme(window, theme)
         where = f"the Add Student prompt opened with a click ({theme})"
