@@ -164,6 +164,60 @@ function actionTarget(event) {
   return control && event.currentTarget.contains(control) ? control : null;
 }
 
+// Where the focus was in a generated list, to come back to once the list has been drawn again:
+// the record id of the item whose control had it, the control's action and the item's place in
+// the list; null when the focus was not on such a control.
+function focusedListPlace(list, idAttribute) {
+  const active = document.activeElement;
+  const control = active instanceof Element && list.contains(active) ? active.closest('[data-action]') : null;
+  const item = control ? control.closest(`[${idAttribute}]`) : null;
+  if (!item || item.parentElement !== list) return null;
+  return {
+    id: item.getAttribute(idAttribute),
+    action: control.dataset.action,
+    index: Array.from(list.children).indexOf(item),
+  };
+}
+
+// The control that does `action` for `item`: the item itself, or a button inside it.
+function actionControl(item, action) {
+  if (!item) return null;
+  return item.dataset.action === action ? item : item.querySelector(`[data-action="${action}"]`);
+}
+
+function listItemOf(list, idAttribute, id) {
+  return Array.from(list.children).find((item) => item.getAttribute(idAttribute) === id) || null;
+}
+
+// After the record of `place` has gone from the redrawn list: the same control of the item that
+// now stands in its place (the next one; the last one when it was last), or `listButton` when the
+// list is empty.
+function focusInPlaceOfGone(list, idAttribute, place, listButton) {
+  const items = Array.from(list.children).filter((item) => item.hasAttribute(idAttribute));
+  const item = items[Math.min(place.index, items.length - 1)];
+  focusControl(item ? actionControl(item, place.action) : listButton);
+}
+
+// True when the focus is nowhere to be seen: on the page's body, or left on a control that has
+// gone from the page or is hidden.
+function isFocusLost() {
+  const active = document.activeElement;
+  return !active || active === document.body || !active.isConnected || active.getClientRects().length === 0;
+}
+
+// Gives `control` the focus when it is shown and enabled (bringing it into view unless `options`
+// say otherwise).
+function focusControl(control, options) {
+  if (control && !control.disabled && control.getClientRects().length > 0) control.focus(options);
+}
+
+// Gives `control` the focus and brings the whole of it into view, where a pane or the page has to
+// scroll for that (the engine shows no more of a text field than its text).
+function focusWhole(control) {
+  control.focus({ preventScroll: true });
+  control.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+}
+
 function makeHint(text) {
   const paragraph = document.createElement('p');
   paragraph.className = 'list-hint';
@@ -767,6 +821,10 @@ async function deleteStudent() {
   currentStudentId = null;
   byId('student-select').value = '';
   await reloadLists();
+  // "Delete Student" acts on the student who is now current; with no student left, the focus goes
+  // on to "Add Student".
+  const deleteBtn = byId('delete-student-btn');
+  if (!hasStudent() && (document.activeElement === deleteBtn || isFocusLost())) focusControl(byId('add-student-btn'));
 }
 
 // ===================================================================
@@ -795,9 +853,10 @@ async function loadSubjects() {
   const sidebarList = byId('student-subject-list');
   const managerList = byId('parent-subject-list');
   fillSubjectOptions(filter, makeOption('all', 'All Subjects'), subjects);
-  // A subject item chosen from the keyboard keeps the focus through the redraw.
-  const focusedSubjectId = sidebarList.contains(document.activeElement)
-    ? document.activeElement.dataset.subjectId : undefined;
+  // A control of either list keeps the focus through the redraw: the same subject's, or, when
+  // the subject is gone, the next one's.
+  const sidebarPlace = focusedListPlace(sidebarList, 'data-subject-id');
+  const managerPlace = focusedListPlace(managerList, 'data-subject-id');
   sidebarList.replaceChildren();
   managerList.replaceChildren();
   shownSubjects = new Map(subjects.map((subject) => [subject.id, subject]));
@@ -820,10 +879,13 @@ async function loadSubjects() {
     sidebarList.append(buildSidebarItem(subject, isAvailableSubject(subject)));
     managerList.append(buildManagerItem(subject));
   });
-  if (focusedSubjectId !== undefined) {
-    const again = Array.from(sidebarList.children)
-      .find((item) => item.dataset.subjectId === focusedSubjectId && item.tabIndex === 0);
-    if (again) again.focus({ preventScroll: true });
+  for (const [list, place] of [[sidebarList, sidebarPlace], [managerList, managerPlace]]) {
+    if (!place) continue;
+    if (shownSubjects.has(place.id)) {
+      focusControl(actionControl(listItemOf(list, 'data-subject-id', place.id), place.action), { preventScroll: true });
+    } else {
+      focusInPlaceOfGone(list, 'data-subject-id', place, byId('add-subject-btn'));
+    }
   }
 
   if (currentMode === 'parent') {
@@ -1116,6 +1178,20 @@ function showCardEditor() {
   // card left none selected, a new card starts with the first row.
   if (!choiceRadios().some((radio) => radio.checked)) choiceRadios()[0].checked = true;
   scrollCardAreaToTop();
+  focusEditor();
+}
+
+// The editor's first control takes the focus, so that the parent goes on in the editor (which
+// has just been scrolled to its top).
+function focusEditor() {
+  focusControl(tabStopsIn(byId('card-editor-view'))[0], { preventScroll: true });
+}
+
+// Once the editor has closed: the card's Edit in the list, or "Add New Card" when the list does
+// not show that card (or there is none).
+function focusCardListControl(cardId) {
+  const row = cardId ? listItemOf(byId('cards-container'), 'data-card-id', cardId) : null;
+  focusControl(row ? actionControl(row, 'edit') : byId('add-card-btn'));
 }
 
 async function populateCardSubjectDropdown(selectedSubjectId) {
@@ -1161,14 +1237,19 @@ function editCard(id, question, answer, choices, subjectId) {
   }
   toggleCardType();
   scrollCardAreaToTop();
+  focusEditor();
 }
 
 function cancelEdit() {
+  const editedId = currentEditingCardId;
+  const editor = byId('card-editor-view');
+  const focusWasInEditor = editor.contains(document.activeElement);
   currentEditingCardId = null;
-  hide(byId('card-editor-view'));
+  hide(editor);
   clearEditorFields();
   byId('card-editor-title').textContent = 'Add New Card';
   hide(byId('cancel-edit-btn'));
+  if (focusWasInEditor) focusCardListControl(editedId);
 }
 
 // Builds the card to send, or answers the warning that stops the save.
@@ -1222,8 +1303,11 @@ async function saveCard() {
       await showAlert('Error', 'Error saving card: ' + errorText(error));
       return;
     }
+    const savedId = currentEditingCardId;
     cancelEdit();
     await loadCards();
+    // The list drawn again has taken the focus's control away.
+    if (isFocusLost()) focusCardListControl(savedId);
   } finally {
     isSavingCard = false;
   }
@@ -1232,8 +1316,12 @@ async function saveCard() {
 async function deleteCard(id) {
   const confirmed = await showConfirm('Delete Card', 'Delete this card?');
   if (confirmed !== true) return;
+  // The focus is back on the row's Delete: once the row has gone, the next row's takes it.
+  const list = byId('cards-container');
+  const place = focusedListPlace(list, 'data-card-id');
   if (!(await invokeOrAlert('Error deleting card: ', 'delete_card', { id }))) return;
   await loadCards();
+  if (place && isFocusLost()) focusInPlaceOfGone(list, 'data-card-id', place, byId('add-card-btn'));
 }
 
 async function deleteAllCards() {
@@ -1401,7 +1489,7 @@ function renderStudyCard() {
     const token = studyState.passToken;
     setTimeout(() => {
       if (token === studyState.passToken && studyState.stage === 'answering' && studyState.typedAnswer) {
-        answerInput.focus();
+        focusWhole(answerInput);
       }
     }, 50);
   }
@@ -1416,7 +1504,7 @@ function renderStudyCard() {
   else nextBtn.textContent = 'Next Card (Enter)';
   hide(nextBtn);
   // The focus goes into the card: the first choice here, the answer box (above) 50 ms later.
-  if (!studyState.typedAnswer) choicesArea.querySelector('.choice-btn').focus();
+  if (!studyState.typedAnswer) focusWhole(choicesArea.querySelector('.choice-btn'));
 }
 
 // A click on a choice of the card on screen picks it; the picked one alone is marked selected (and
@@ -1488,7 +1576,7 @@ async function checkAnswer() {
   hide(byId('check-answer-btn'));
   const nextBtn = byId('next-card-btn');
   show(nextBtn, 'inline-block');
-  nextBtn.focus();
+  focusWhole(nextBtn);
 }
 
 function nextCard() {
@@ -1507,7 +1595,7 @@ async function stopStudySession() {
 
   if (!isReviewSession && incorrectReviewCards.length > 0) {
     setReviewOffered(true);
-    byId('review-incorrect-btn').focus();
+    focusWhole(byId('review-incorrect-btn'));
     showAlert('Review Time!', `You missed ${incorrectReviewCards.length} questions. Click "Review Incorrect Answers" to try them again, or select another subject.`);
     return;
   }
@@ -1889,20 +1977,74 @@ function setupListListeners() {
   byId('study-choices-area').addEventListener('click', onStudyChoiceClick);
 }
 
-// The root carries `keyboard-focus` from a Tab or Shift+Tab until the next press of the pointer,
-// and the style sheet shows the focus under it. The engine itself shows no focus on a control that
-// the page focuses by script after a pointer interaction, and the overlays move the focus round
-// their boxes by script, also when Tab asked for it.
+// Keys that only change what another key does: pressed alone, they are no use of the keyboard.
+const MODIFIER_KEYS = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'OS', 'Super', 'Hyper',
+  'CapsLock', 'NumLock', 'ScrollLock', 'Fn', 'FnLock', 'Symbol', 'SymbolLock']);
+
+function isModifierKey(event) {
+  return MODIFIER_KEYS.has(event.key) || /^(Shift|Control|Alt|Meta|OS)(Left|Right)$/.test(event.code);
+}
+
+// The root carries `keyboard-focus` from any key press (a modifier alone aside) until the next
+// press of the pointer, and the style sheet shows the focus under it, as the engine's own rule for
+// a focus to be shown does. The engine itself shows no focus on a control that the page focuses by
+// script after a pointer interaction: the study view moves the focus after a Return, the overlays
+// move it round their boxes after a Tab, and both are keyboard use.
 function trackFocusModality() {
   const root = document.documentElement;
   window.addEventListener('keydown', (event) => {
-    if (isTabKey(event)) root.classList.add('keyboard-focus');
+    if (!isModifierKey(event)) root.classList.add('keyboard-focus');
   }, true);
   window.addEventListener('pointerdown', () => root.classList.remove('keyboard-focus'), true);
 }
 
+// The root keeps the header bar's height in --header-bar-height, for what the style sheet sticks
+// just under it while the page scrolls.
+function trackHeaderBarHeight() {
+  const bar = byId('top-nav');
+  const root = document.documentElement;
+  const keep = () => root.style.setProperty('--header-bar-height', `${bar.getBoundingClientRect().height}px`);
+  new ResizeObserver(keep).observe(bar);
+  keep();
+}
+
+// The least height of the card area's views in student mode: a study card shows in it from its
+// question to its "Check Answer" button.
+const LEAST_STUDY_VIEW_REM = 16;
+
+// In student mode the root carries `short-window` while the window is too low for the fixed
+// panes to give the card area's views that height; the style sheet then lets what lies under the
+// header bar scroll as one document. The fixed panes are measured as they would be, and the page's
+// scroll is kept.
+function fitStudentLayout() {
+  const root = document.documentElement;
+  const wasShort = root.classList.contains('short-window');
+  const scrolled = window.scrollY;
+  root.classList.remove('short-window');
+  if (currentMode === 'parent') return;
+  const area = byId('card-management-area');
+  const style = getComputedStyle(area);
+  const viewHeight = area.clientHeight - parseFloat(style.paddingTop) - parseFloat(style.paddingBottom);
+  const least = LEAST_STUDY_VIEW_REM * parseFloat(getComputedStyle(root).fontSize);
+  if (viewHeight >= least) return;
+  root.classList.add('short-window');
+  if (wasShort) window.scrollTo(0, scrolled);
+}
+
+// Fits the layout again whenever the window, the header or the sidebar (whose height the
+// subjects decide in a narrow window) changes its size.
+function trackStudentLayout() {
+  window.addEventListener('resize', fitStudentLayout);
+  const observer = new ResizeObserver(fitStudentLayout);
+  observer.observe(byId('sticky-header'));
+  observer.observe(byId('student-sidebar'));
+  fitStudentLayout();
+}
+
 async function startPage() {
   trackFocusModality();
+  trackHeaderBarHeight();
+  trackStudentLayout();
   setupEventListeners();
   setupListListeners();
   const storedTheme = readStoredTheme();

@@ -1,10 +1,13 @@
 """The window as a family uses it, with real key presses (and wheel turns and clicks) through the
 X server: a long student name never pushes the header's controls off the screen, Tab and
 Shift+Tab stay inside the themed modal and the progress report, the focus they move shows also
-after a click, the student's subjects are chosen from the keyboard, the editor opens at its top,
-a small parent window keeps its header, the next study card takes the focus, assistive technology
-finds the overlays' and the controls' names (axe-core), the wheel over an overlay leaves the page
-behind it, the dark theme's drop-down lists open dark, and the window has its icon at every size.
+after a click (its pixels change by 3:1 or more, in both themes), so does a focus that the page
+moves after any key, the student's subjects are chosen from the keyboard, the editor opens at its
+top, the focus follows each action, a small parent window keeps its header and the card list's
+header whole under it, the next study card takes the focus, a study card is reached in a small
+student window, assistive technology finds the overlays' and the controls' names (axe-core), the
+wheel over an overlay leaves the page behind it, the dark theme's drop-down lists open dark, the
+window has its icon at every size, and the last deletions leave the focus on the lists' buttons.
 
 Runs in the test-only WebDriver build, which reads the page's state; every key, wheel turn and
 click that a check is about goes through the X server (xdotool) into the active window.
@@ -15,6 +18,9 @@ import os
 import re
 import subprocess
 
+from selenium.common.exceptions import WebDriverException
+
+import focus_pixels
 import page_process
 import program
 import x11
@@ -94,7 +100,7 @@ def setup(window):
     for i in range(40):
         d.invoke("save_attempt", {"studentId": student, "cardId": card, "isCorrect": i % 3 == 0})
     # Reload the page so that it starts on the stored data, at its login prompt.
-    window.js("location.reload();")
+    reload_page(window)
     window.wait("const t = document.getElementById('modal-title');"
                 "return t && t.textContent === 'Drillwise' && document.activeElement.id === 'modal-input';",
                 "the login prompt")
@@ -107,6 +113,19 @@ def setup(window):
               "s.dispatchEvent(new Event('change'));", student)
     window.wait(f"return currentStudentId === {student!r};", "the long-named student chosen")
     return student
+
+
+def reload_page(window):
+    """Loads the page again and waits until the new one runs. While the old page goes, a script
+    sent to it may find no frame to run in: such a look counts as "not yet"."""
+    window.js("window.__oldPage = true; location.reload();")
+
+    def new_page():
+        try:
+            return window.js("return !window.__oldPage && typeof currentMode === 'string';")
+        except WebDriverException:
+            return False
+    check(x11.wait_until(new_page), "the page did not load again")
 
 
 def enter_parent_mode(window):
@@ -314,77 +333,182 @@ def sub_the_progress_report_takes_and_keeps_the_focus(window):
                 "the focus back on View Progress Report once the report closed")
 
 
-# The focus shown: the engine's ring around a control (light theme; around a check box, whose
-# accent is the button colour, the ring takes that colour: about #639bf8), or a drop-down's border
-# in the button colour (#3b82f6), as pixels of the window.
-ACCENT_RING = re.compile(rb"[\x60-\x66][\x98-\x9e][\xf5-\xfb]", re.DOTALL)
-BUTTON_COLOUR = (0x3b, 0x82, 0xf6)
-RECT = "const r = document.getElementById(arguments[0]).getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom];"
+def by_id(element_id):
+    """The script that finds the element of `element_id`."""
+    return f"return document.getElementById({element_id!r});"
 
 
-def pixels_around(window, element_id, outside, inside, matches):
-    """How many pixels between `outside` px around the element's box and `inside` px within it
-    pass `matches` (r, g, b), as a share of the box's perimeter."""
-    left, top, right, bottom = window.js(RECT, element_id)
-    width, height, pixels = page_process.screenshot(window.id)
-    count = 0
-    for y in range(max(0, int(top) - outside), min(height, int(bottom) + outside + 1)):
-        for x in range(max(0, int(left) - outside), min(width, int(right) + outside + 1)):
-            if left + inside <= x < right - inside and top + inside <= y < bottom - inside:
-                continue
-            i = (y * width + x) * 3
-            if matches(pixels[i:i + 3]):
-                count += 1
-    return count / (2 * (right - left + bottom - top))
+RECT = "const e = (() => {%s})(); const r = e.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom];"
 
 
-def ring_share(window, element_id):
-    return pixels_around(window, element_id, 6, 3, lambda rgb: any(
-        ring.fullmatch(rgb) is not None for ring in (page_process.FOCUS_RING, ACCENT_RING)))
+def region(shot, rect):
+    """The rows of `shot` (width, height, RGB bytes) that hold `rect` with the margin round it."""
+    width, height, pixels = shot
+    top = max(0, int(rect[1]) - focus_pixels.MARGIN)
+    bottom = min(height, int(rect[3]) + focus_pixels.MARGIN + 1)
+    return pixels[top * width * 3:bottom * width * 3]
 
 
-def border_share(window, element_id):
-    return pixels_around(window, element_id, 1, 2, lambda rgb: all(abs(a - b) <= 6 for a, b in zip(rgb, BUTTON_COLOUR)))
+def settled_shot(window, rect):
+    """A screenshot taken once the pixels round `rect` have stopped changing (a control's colours
+    change over a moment); None when they never do."""
+    last = [None]
+
+    def settled():
+        shot = page_process.screenshot(window.id)
+        rows = region(shot, rect)
+        same, last[0] = rows == last[0], rows
+        return shot if same else None
+    return x11.wait_until(settled, step=0.05)
 
 
-def focus_shows(window, element_id):
-    """The focus on `element_id` is seen: a drop-down's border in the button colour, any other
-    control's ring around it."""
-    if window.js("return document.getElementById(arguments[0]).tagName === 'SELECT';", element_id):
-        return border_share(window, element_id) > 0.8
-    return ring_share(window, element_id) > 1.0
+# Calls back once the page has drawn two more frames.
+NEXT_FRAMES = "const done = arguments[arguments.length - 1];" \
+              "requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 0)));"
+
+
+def is_seen(change):
+    """A change of focus that WCAG 2.2 counts as seen: pixels that change by 3:1 or more, over an
+    area of at least twice the control's perimeter (a line 2px wide all round it)."""
+    return change[0] >= 2 and change[1] >= 3
+
+
+def focus_change(window, script):
+    """How the focus on the element that `script` finds (it has the focus, the pointer is away
+    from it) changes its pixels: [the pixels changed by 3:1 or more, in perimeters; the change
+    that twice its perimeter in pixels reach], as soon as it is seen or, when it never is, at the
+    deadline. The focus is taken off it by script, the window looked at without it, and the
+    focus given back."""
+    rect = window.js(RECT % script)
+    window.js("(() => {" + script + "})().blur();")
+    window.driver.run_async(NEXT_FRAMES)
+    unfocused = settled_shot(window, rect)
+    check(unfocused, "the window never stood still")
+    window.js("(() => {" + script + "})().focus();")
+    change = [0, 1]
+
+    def seen():
+        ratios = focus_pixels.changes(unfocused, page_process.screenshot(window.id), rect)
+        change[:] = [round(focus_pixels.share_changed(ratios, rect), 2), round(focus_pixels.ratio_over(ratios, rect), 2)]
+        return is_seen(change)
+    x11.wait_until(seen, step=0.05)
+    return change
+
+
+def check_focus_seen(window, script, what):
+    """The focus on the element that `script` finds is seen (is_seen)."""
+    change = focus_change(window, script)
+    check(is_seen(change), f"the focus on {what} is not seen: {change}")
+    return change
 
 
 def tab_and_see(window, key, expected, where):
-    """Presses `key`: the focus goes to `expected`, which did not show it before and shows it now."""
-    check(not focus_shows(window, expected), f"{expected} shows a focus before {key} in {where}")
+    """Presses `key`: the focus goes to `expected`, and it is seen."""
     press_and_expect(window, key, expected, where)
-    check(x11.wait_until(lambda: focus_shows(window, expected), step=0.05),
-          f"{key} in {where}: the focus on {expected} is not seen (ring {ring_share(window, expected):.2f}, "
-          f"border {border_share(window, expected):.2f})")
+    check_focus_seen(window, by_id(expected), f"{expected} after {key} in {where}")
+
+
+def move_the_pointer_away(window):
+    """The pointer to the window's bottom right corner, over no control."""
+    check(x11.activate(window.id), "the window did not become active")
+    size = window.js("return [innerWidth, innerHeight];")
+    subprocess.run(["xdotool", "mousemove", "--window", window.id, str(size[0] - 2), str(size[1] - 2)])
+
+
+def set_theme(window, theme):
+    window.js("applyTheme(arguments[0]);", theme)
+    window.wait(f"return document.body.classList.contains('dark-mode') === {str(theme == 'dark').lower()};",
+                f"the {theme} theme")
 
 
 def sub_the_focus_that_tab_moves_shows_after_a_click(window):
     enter_parent_mode(window)
     window.size(1280, 800)
-    equal(window.js("return localStorage.getItem('theme');"), "light", "the theme")
-    # The "Add Student" prompt opened with a click.
-    click_element(window, "return document.getElementById('add-student-btn');", "Add Student")
-    window.wait("return document.getElementById('modal-title').textContent === 'Add Student' &&"
-                "document.activeElement.id === 'modal-input';", "the Add Student prompt, its field focused")
-    for key, expected in [("Tab", "modal-cancel-btn"), ("Tab", "modal-ok-btn"), ("shift+Tab", "modal-cancel-btn"),
-                          ("shift+Tab", "modal-input")]:
-        tab_and_see(window, key, expected, "the Add Student prompt opened with a click")
-    window.key("Escape")
-    window.wait("return !isModalOpen();", "the prompt closed")
-    # The progress report opened with a click: its drop-down, buttons and check box.
-    click_element(window, "return document.getElementById('open-dashboard-btn');", "View Progress Report")
-    window.wait("return document.getElementById('dashboard-modal').style.display === 'flex' &&"
-                "document.activeElement.id === 'close-dashboard-btn';", "the report, with the focus on its ×")
-    for step in range(1, len(REPORT_STOPS)):
-        tab_and_see(window, "Tab", REPORT_STOPS[step], "the report opened with a click")
-    tab_and_see(window, "shift+Tab", REPORT_STOPS[-2], "the report opened with a click")
-    window.js("closeDashboard();")
+    # A drop-down opened and closed with the pointer keeps its look: no focus is shown on it.
+    pid = window.driver.program_pid
+    before = set(x11.windows_of(pid))
+    click_element(window, by_id("parent-subject-filter"), "the card filter")
+    check(x11.wait_until(lambda: [w for w in x11.windows_of(pid) if w not in before]), "no list opened from the filter")
+    click(window, 20, 780)
+    check(x11.wait_until(lambda: not [w for w in x11.windows_of(pid) if w not in before]), "the filter's list stayed open")
+    equal(window.js("const e = document.getElementById('parent-subject-filter');"
+                    "return [document.activeElement === e, getComputedStyle(e).borderTopWidth];"),
+          [True, "1px"], "the card filter after a pick with the pointer")
+    for theme in ["light", "dark"]:
+        set_theme(window, theme)
+        where = f"the Add Student prompt opened with a click ({theme})"
+        # The "Add Student" prompt opened with a click.
+        click_element(window, "return document.getElementById('add-student-btn');", "Add Student")
+        window.wait("return document.getElementById('modal-title').textContent === 'Add Student' &&"
+                    "document.activeElement.id === 'modal-input';", "the Add Student prompt, its field focused")
+        move_the_pointer_away(window)
+        for key, expected in [("Tab", "modal-cancel-btn"), ("Tab", "modal-ok-btn"), ("shift+Tab", "modal-cancel-btn"),
+                              ("shift+Tab", "modal-input")]:
+            tab_and_see(window, key, expected, where)
+        window.key("Escape")
+        window.wait("return !isModalOpen();", "the prompt closed")
+        # The progress report opened with a click: its drop-down, buttons and check box.
+        click_element(window, "return document.getElementById('open-dashboard-btn');", "View Progress Report")
+        window.wait("return document.getElementById('dashboard-modal').style.display === 'flex' &&"
+                    "document.activeElement.id === 'close-dashboard-btn';", "the report, with the focus on its ×")
+        move_the_pointer_away(window)
+        where = f"the report opened with a click ({theme})"
+        for step in range(1, len(REPORT_STOPS)):
+            tab_and_see(window, "Tab", REPORT_STOPS[step], where)
+        tab_and_see(window, "shift+Tab", REPORT_STOPS[-2], where)
+        window.js("closeDashboard();")
+        # The header's student picker, after a click on the header's title.
+        click_element(window, "return document.querySelector('#top-nav h1');", "the title")
+        move_the_pointer_away(window)
+        focus(window, "mode-toggle-btn")
+        tab_and_see(window, "shift+Tab", "student-select", f"the header ({theme})")
+    set_theme(window, "light")
+
+
+def sub_a_focus_that_the_page_moves_after_a_key_shows(window):
+    """The student answers with the pointer and goes on with Return, or types an answer: the
+    focus that the page moves to the next button, and then into the next card, is seen, in both
+    themes. A modifier pressed alone is no use of the keyboard."""
+    enter_student_mode(window)
+    window.size(1280, 800)
+    choose_student(window, window.second)
+    marked = "return document.documentElement.classList.contains('keyboard-focus');"
+    for theme in ["light", "dark"]:
+        set_theme(window, theme)
+        start_a_pass_over(window, window.subjects[0])
+        for number in range(1, len(STUDY_CARDS) + 1):
+            question = window.wait(FOCUS_IN_CARD, f"the focus in card {number}, it is on {window.active()!r}")
+            card = next(card for card in STUDY_CARDS if card["question"] == question)
+            where = f"card {number} ({theme})"
+            if number > 1:
+                # Moved by the page after the Return that left the card before.
+                window.js("window.__movedTo = document.activeElement;")
+                check_focus_seen(window, "return window.__movedTo;", f"the focus that the page moved into {where}")
+            if "choices" in card:
+                click_element(window, "return document.querySelector('#study-choices-area .choice-btn');",
+                              "the first choice")
+                window.wait("return studyState.selectedChoice === 0;", "the first choice picked")
+                equal(window.js(marked), False, f"keyboard use marked after a click in {where}")
+                for modifier in ["shift", "ctrl", "alt"]:
+                    window.key(modifier)
+                equal(window.js(marked), False, f"keyboard use marked after modifiers alone in {where}")
+            else:
+                check(x11.activate(window.id), "the window did not become active")
+                x11.type_text(card["answer"])
+                window.wait(f"return document.getElementById('study-answer-input').value === {card['answer']!r};",
+                            "the typed answer")
+            move_the_pointer_away(window)
+            window.key("Return")
+            window.wait("return document.getElementById('study-answer').textContent === 'Correct!' &&"
+                        "document.activeElement.id === 'next-card-btn';", f"{where} graded, the focus on its next button")
+            check_focus_seen(window, by_id("next-card-btn"), f"the next button of {where}")
+            window.key("Return")
+        window.wait("return document.getElementById('study-session-view').style.display === 'none';", "the pass ended")
+        # The subject is completed: it is offered again once the mode is entered anew.
+        enter_student_mode(window)
+        choose_student(window, window.second)
+    set_theme(window, "light")
+    choose_student(window, window.student)
 
 
 # ---------------------------------------------------------------- the student's subjects
@@ -466,6 +590,124 @@ def sub_the_editor_opens_at_its_top(window):
                     "the editor closed by Cancel")
 
 
+# ---------------------------------------------------------------- the focus after each action
+
+# What has the focus: the id of a control, or for a row's button its action and the row's
+# question or name ("edit Cats?", "delete Art").
+FOCUSED = """
+  const a = document.activeElement;
+  if (a.id) return a.id;
+  const row = a.closest('[data-card-id], [data-subject-id]');
+  if (!row || !a.dataset.action) return a.tagName;
+  const name = row.dataset.cardId ? row.querySelector('.card-content').firstChild.nextSibling.textContent.trim()
+                                  : row.querySelector('span').textContent;
+  return a.dataset.action + ' ' + name;"""
+
+
+def press_and_focus(window, script, key, expected, what):
+    """Gives the control that `script` finds the focus, presses `key`, and waits for the focus on
+    `expected` (FOCUSED), which must be seen whole, nothing over it."""
+    window.js("(() => {" + script + "})().focus();")
+    window.key(key)
+    settle_on(window, expected, what)
+
+
+def settle_on(window, expected, what):
+    window.wait(f"return (() => {{{FOCUSED}}})() === {expected!r};",
+                f"{what}: the focus should be on {expected!r}, it is on {window.js(FOCUSED)!r}")
+    seen = window.js(FOCUSED_SEEN)
+    check(seen[1] and seen[2], f"{what}: {expected!r} has the focus where it is not seen: {seen}")
+
+
+def answer_modal(window, title, text=None):
+    """Waits for the themed modal titled `title`, types `text` into its field when given, and
+    answers OK with Return."""
+    window.wait(f"return isModalOpen() && document.getElementById('modal-title').textContent === {title!r} &&"
+                f"document.activeElement.id === {'modal-input' if text is not None else 'modal-ok-btn'!r};",
+                f"the {title!r} modal")
+    if text is not None:
+        window.js("document.getElementById('modal-input').select();")
+        check(x11.activate(window.id), "the window did not become active")
+        x11.type_text(text)
+        window.wait(f"return document.getElementById('modal-input').value === {text!r};", f"{text!r} typed")
+    window.key("Return")
+
+
+def row_button(action, text, list_id="cards-container"):
+    """The script that finds the button of `action` in the row of `list_id` that shows `text`."""
+    return (f"return Array.from(document.querySelectorAll('#{list_id} > *')).find((row) =>"
+            f"row.textContent.includes({text!r})).querySelector('[data-action=\"{action}\"]');")
+
+
+def sub_the_focus_follows_each_action_by_keyboard(window):
+    enter_parent_mode(window)
+    window.size(1280, 800)
+    d = window.driver
+    # A student and two subjects of their own, for this check alone.
+    pupil = d.invoke("add_student", {"name": "Cy"})["ok"]["id"]
+    temp = [d.invoke("add_subject", {"name": name})["ok"]["id"] for name in ["Temp A", "Temp B"]]
+    for question in ["Cats?", "Dogs?"]:
+        d.invoke("create_card", {"studentId": pupil, "question": question, "answer": "Yes"})
+    window.js("loadStudents(); loadSubjects();")
+    window.wait("return Array.from(document.getElementById('student-select').options)"
+                f".some((option) => option.value === {pupil!r});", "Cy in the picker")
+    choose_student(window, pupil)
+    window.wait("return document.querySelectorAll('#cards-container .card-item').length === 2 &&"
+                "document.querySelectorAll('#parent-subject-list li').length === 4;", "Cy's cards and the subjects")
+
+    # The editor: its first control takes the focus; Save and Cancel give it back to the list. First
+    # in a small window, where the page scrolls under the header bar, then in a large one.
+    window.size(700, 700)
+    press_and_focus(window, by_id("add-card-btn"), "Return", "card-subject-select", "Add New Card at 700x700")
+    for finish in ["cancel-edit-btn", "save-card-btn"]:
+        press_and_focus(window, row_button("edit", "Dogs?"), "Return", "card-subject-select", "a row's Edit at 700x700")
+        press_and_focus(window, by_id(finish), "Return", "edit Dogs?", f"{finish} at 700x700")
+    window.size(1280, 800)
+    press_and_focus(window, by_id("add-card-btn"), "Return", "card-subject-select", "Add New Card")
+    window.js("document.getElementById('card-question-input').value = 'Owls?';"
+              "document.getElementById('card-answer-input').value = 'Yes';")
+    press_and_focus(window, by_id("save-card-btn"), "Return", "add-card-btn", "Save Card on a new card")
+    window.wait("return document.querySelectorAll('#cards-container .card-item').length === 3;", "the new card")
+    for finish in ["save-card-btn", "cancel-edit-btn"]:
+        press_and_focus(window, row_button("edit", "Dogs?"), "Return", "card-subject-select", "a row's Edit")
+        press_and_focus(window, by_id(finish), "Return", "edit Dogs?", f"{finish} on an edited card")
+
+    # Assign and Unassign, and the manager's Edit: the same subject's button.
+    for state in ["Unassign", "Assign"]:
+        press_and_focus(window, row_button("toggle-publish", "Temp A", "student-subject-list"), "space",
+                        "toggle-publish Temp A", "Assign or Unassign")
+        window.wait(f"return document.activeElement.textContent === {state!r};", f"the button reading {state}")
+    for name, new_name in [("Temp A", "Temp C"), ("Temp C", "Temp A")]:
+        press_and_focus(window, row_button("edit", name, "parent-subject-list"), "Return", "modal-input", "Edit")
+        answer_modal(window, "Edit Subject", new_name)
+        settle_on(window, f"edit {new_name}", "the subject renamed")
+
+    # Deletions: the next row's button (the subjects are listed by name), then, for the cards, the
+    # list's own button once the list is empty.
+    for name, next_name in [("Temp A", "Temp B"), ("Temp B", LONG_SUBJECT)]:
+        press_and_focus(window, row_button("delete", name, "parent-subject-list"), "Return", "modal-ok-btn", "Delete")
+        answer_modal(window, "Delete Subject")
+        settle_on(window, f"delete {next_name}", f"{name} deleted")
+    questions = window.js("return Array.from(document.querySelectorAll('#cards-container .card-content'))"
+                          ".map((content) => content.firstChild.nextSibling.textContent.trim());")
+    equal(sorted(questions), ["Cats?", "Dogs?", "Owls?"], "Cy's cards")
+    # The first (the next row's Delete), the last (the row now last), the only one ("Add New Card").
+    for gone, then in [(questions[0], f"delete {questions[1]}"), (questions[2], f"delete {questions[1]}"),
+                       (questions[1], "add-card-btn")]:
+        press_and_focus(window, row_button("delete", gone), "Return", "modal-ok-btn", "a card's Delete")
+        answer_modal(window, "Delete Card")
+        settle_on(window, then, f"the card {gone} deleted")
+    # Cy deleted: "Delete Student" goes on with the student who is current next.
+    press_and_focus(window, by_id("delete-student-btn"), "Return", "modal-ok-btn", "Delete Student")
+    answer_modal(window, "Delete Student")
+    window.wait("return document.getElementById('student-select').options.length === 3 && currentStudentId !== null;",
+                "Cy deleted")
+    settle_on(window, "delete-student-btn", "a student deleted")
+    check(all(subject not in window.js("return Array.from(shownSubjects.keys());") for subject in temp),
+          "a subject of this check was left behind")
+    choose_student(window, window.student)
+
+
 # ---------------------------------------------------------------- a small parent window
 
 # The focused control as seen: [its tag and text, whether it lies whole in the header bar or
@@ -522,6 +764,68 @@ def sub_the_header_stays_in_a_small_parent_window(window):
         check(len(seen) > 20, f"{key} went round only {seen}")
         check("BUTTON add-student-btn" in seen and "BUTTON add-card-btn" in seen,
               f"{key} did not reach the parent bar and the card list: {seen}")
+
+
+# The card list's "Add New Card" as the header bar leaves it: [the page's scroll, 'hidden' (under
+# the bar), 'whole' (in the window below the bar, its top and bottom rows and its middle its own),
+# 'clear' (below the bar, and where it is in the window nothing covers it) or 'partly under the
+# header bar', the list's header's top, the bar's bottom].
+ADD_CARD_SEEN = """
+  const bar = document.getElementById('top-nav').getBoundingClientRect();
+  const button = document.getElementById('add-card-btn');
+  const r = button.getBoundingClientRect();
+  const own = (y) => y >= innerHeight || button.contains(document.elementFromPoint(r.left + r.width / 2, y));
+  let state = 'partly under the header bar';
+  if (r.bottom <= bar.bottom + 0.5) state = 'hidden';
+  else if (r.top >= bar.bottom - 0.5 && own(r.top + 1) && own(r.bottom - 1) && own((r.top + r.bottom) / 2)) {
+    state = r.bottom <= innerHeight ? 'whole' : 'clear';
+  }
+  return [scrollY, state, document.getElementById('cards-header').getBoundingClientRect().top, bar.bottom];"""
+
+
+def sub_the_card_lists_header_stays_whole_under_the_header_bar(window):
+    enter_parent_mode(window)
+    window.size(700, 700)
+    pupil = window.driver.invoke("add_student", {"name": "Dee"})["ok"]["id"]
+    for number in range(12):
+        window.driver.invoke("create_card", {"studentId": pupil, "question": f"Card {number}?", "answer": "Yes"})
+    window.js("loadStudents();")
+    window.wait("return Array.from(document.getElementById('student-select').options)"
+                f".some((option) => option.value === {pupil!r});", "Dee in the picker")
+    choose_student(window, pupil)
+    window.wait("return document.querySelectorAll('#cards-container .card-item').length === 10;", "Dee's cards")
+    window.js("window.scrollTo(0, 0);")
+    # The wheel over the list, a turn at a time, down to the page's end and back.
+    check(x11.activate(window.id), "the window did not become active")
+    subprocess.run(["xdotool", "mousemove", "--window", window.id, "350", "600"])
+    end = window.js("return document.scrollingElement.scrollHeight - innerHeight;")
+    for button, stop in [("5", f"return scrollY >= {end} - 1;"), ("4", "return scrollY === 0;")]:
+        for _ in range(80):
+            wait_until_still(window, SCROLLS)
+            seen = window.js(ADD_CARD_SEEN)
+            check(seen[1] in ("whole", "clear", "hidden"), f"Add New Card with the page scrolled by the wheel: {seen}")
+            if window.js(stop):
+                break
+            before = window.js(SCROLLS)
+            subprocess.run(["xdotool", "click", button])
+            x11.wait_until(lambda: window.js(SCROLLS) != before)
+        else:
+            raise Failure(f"the wheel never reached {stop}")
+        if button == "5":
+            seen = window.js(ADD_CARD_SEEN)
+            equal(seen[1], "whole", "Add New Card at the page's end")
+            check(abs(seen[2] - seen[3]) < 1, f"the list's header does not stand just under the header bar: {seen}")
+    # Every place on the way, a few pixels apart, where the list's header meets the header bar.
+    meets = window.js("return document.getElementById('cards-header').getBoundingClientRect().top -"
+                      "document.getElementById('top-nav').getBoundingClientRect().bottom;")
+    for offset in range(int(meets) - 40, int(meets) + 100, 3):
+        window.js(f"window.scrollTo(0, {offset});")
+        seen = window.js(ADD_CARD_SEEN)
+        check(seen[1] in ("whole", "clear", "hidden"), f"Add New Card with the page scrolled to {offset}: {seen}")
+    window.js("window.scrollTo(0, 0);")
+    window.driver.invoke("delete_student", {"id": pupil})
+    window.js("loadStudents();")
+    choose_student(window, window.student)
 
 
 # ---------------------------------------------------------------- the study card and assistive technology
@@ -591,6 +895,122 @@ def sub_the_next_study_card_takes_the_focus(window):
         # Return on "Next Card (Enter)" (on the last card "Complete Lesson (Enter)").
         window.key("Return")
     window.wait("return document.getElementById('study-session-view').style.display === 'none';", "the pass ended")
+    choose_student(window, window.student)
+
+
+# The element that `script` finds, as seen: whole in the window below the header bar, and what
+# shows at its middle.
+SEEN_WHOLE = """
+  const e = (() => {%s})();
+  const r = e.getBoundingClientRect();
+  const bar = document.getElementById('top-nav').getBoundingClientRect();
+  const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+  return r.height > 0 && r.top >= bar.bottom - 1 && r.bottom <= innerHeight + 1 && !!hit && e.contains(hit);"""
+
+# Where the element that `script` finds lies: -1 above the part of the window below the header
+# bar, 1 below it, 0 in it.
+WHERE = """
+  const r = (() => {%s})().getBoundingClientRect();
+  const bar = document.getElementById('top-nav').getBoundingClientRect();
+  return r.bottom <= bar.bottom ? -1 : (r.top >= innerHeight ? 1 : 0);"""
+
+
+def wheel_to(window, script, what):
+    """Turns the wheel over the card area (below the sidebar in a narrow window) until the element
+    that `script` finds is seen whole (SEEN_WHOLE)."""
+    for _ in range(40):
+        wait_until_still(window, SCROLLS)
+        if window.js(SEEN_WHOLE % script):
+            return
+        point = window.js("const a = document.getElementById('card-management-area').getBoundingClientRect();"
+                          "const y = Math.min(innerHeight - 10, a.bottom - 10);"
+                          "return [a.left + a.width / 2, Math.max(y, a.top + 10)];")
+        check(x11.activate(window.id), "the window did not become active")
+        subprocess.run(["xdotool", "mousemove", "--window", window.id, str(int(point[0])), str(int(point[1]))])
+        before = window.js(SCROLLS)
+        subprocess.run(["xdotool", "click", "4" if window.js(WHERE % script) < 0 else "5"])
+        x11.wait_until(lambda: window.js(SCROLLS) != before)
+    raise Failure(f"the wheel never brought {what} into view: {window.js(FOCUSED_SEEN)}")
+
+
+def tab_to(window, key, script, what):
+    """Presses `key` until the element that `script` finds has the focus; each control that the
+    focus reaches on the way, and that one, must be seen whole."""
+    for _ in range(10):
+        window.js("window.__focusBefore = document.activeElement;")
+        window.key(key)
+        window.wait("return document.activeElement !== window.__focusBefore;", f"{key} to move the focus")
+        wait_until_still(window, SCROLLS)
+        seen = window.js(FOCUSED_SEEN)
+        check(seen[1] and seen[2], f"{key} brought {seen[0]} to where it is not seen, on the way to {what}: {seen}")
+        if window.js("return document.activeElement === (() => {" + script + "})();"):
+            return
+    raise Failure(f"{key} never reached {what}")
+
+
+# The fixed panes: the root unmarked, the page still (nothing of it scrolls), the card list's view
+# as tall as the card area's inside.
+FIXED_PANES = """
+  const area = document.getElementById('card-management-area');
+  const s = getComputedStyle(area);
+  const inside = area.clientHeight - parseFloat(s.paddingTop) - parseFloat(s.paddingBottom);
+  return [document.documentElement.classList.contains('short-window'), getComputedStyle(document.body).overflowY,
+          document.scrollingElement.scrollHeight <= innerHeight,
+          Math.abs(document.getElementById('cards-view').getBoundingClientRect().height - inside) < 1];"""
+
+
+def sub_a_study_card_is_reached_in_a_small_window(window):
+    """In student mode, in windows from 500x400 up: "Start Study Session", the question, the
+    choices or the answer box, "Check Answer (Enter)" and the next button are reached by the wheel
+    and by Tab. Where the fixed panes give a study card room, they stay as they are."""
+    enter_student_mode(window)
+    choose_student(window, window.second)
+    fixed = "return JSON.stringify((() => {" + FIXED_PANES + "})()) === '[false,\"hidden\",true,true]';"
+    for width, height in [(1280, 800), (1024, 768), (900, 700), (500, 400), (1280, 800)]:
+        window.size(width, height)
+        # 500x400 is too low: the page scrolls under the header bar; then the fixed panes return.
+        window.wait(fixed if width > 500 else "return document.scrollingElement.scrollHeight > innerHeight;",
+                    f"the panes at {width}x{height}")
+    for width, height in [(500, 400), (700, 500), (1024, 400)]:
+        window.size(width, height)
+        window.js("window.scrollTo(0, 0); filterCardsBySubject(arguments[0]);", window.subjects[0])
+        window.wait(f"return currentSubjectId === {window.subjects[0]!r} &&"
+                    "document.getElementById('start-study-btn').style.display !== 'none';", "Maths chosen")
+        where = f"at {width}x{height}"
+        wheel_to(window, by_id("start-study-btn"), f"Start Study Session {where}")
+        click_element(window, by_id("start-study-btn"), "Start Study Session")
+        window.wait("return document.getElementById('study-session-view').style.display !== 'none';", "the study view")
+        for number in range(1, len(STUDY_CARDS) + 1):
+            question = window.wait(FOCUS_IN_CARD, f"the focus in card {number} {where}, it is on {window.active()!r}")
+            card = next(card for card in STUDY_CARDS if card["question"] == question)
+            seen = window.js(FOCUSED_SEEN)
+            check(seen[1] and seen[2], f"card {number} {where}: its {seen[0]} has the focus where it is not seen: {seen}")
+            wheel_to(window, by_id("study-question"), f"the question of card {number} {where}")
+            if "choices" in card:
+                wheel_to(window, "return document.querySelector('#study-choices-area .choice-btn');",
+                         f"the first choice of card {number} {where}")
+                window.js("document.querySelector('#study-choices-area .choice-btn').focus();")
+                window.key("space")
+                window.wait("return studyState.selectedChoice === 0;", "the first choice picked")
+            else:
+                wheel_to(window, by_id("study-answer-input"), f"the answer box of card {number} {where}")
+                focus(window, "study-answer-input")
+                check(x11.activate(window.id), "the window did not become active")
+                x11.type_text(card["answer"])
+                window.wait(f"return document.getElementById('study-answer-input').value === {card['answer']!r};",
+                            "the typed answer")
+            tab_to(window, "Tab", by_id("check-answer-btn"), f"Check Answer of card {number} {where}")
+            window.key("space")
+            window.wait("return document.getElementById('study-answer').textContent === 'Correct!' &&"
+                        "document.activeElement.id === 'next-card-btn';", f"card {number} {where} graded")
+            seen = window.js(FOCUSED_SEEN)
+            check(seen[1] and seen[2], f"card {number} {where}: its next button is not seen: {seen}")
+            window.key("Return")
+        window.wait("return document.getElementById('study-session-view').style.display === 'none';", "the pass ended")
+        enter_student_mode(window)
+        choose_student(window, window.second)
+    window.size(1280, 800)
+    window.wait(fixed, "the fixed panes again at 1280x800")
     choose_student(window, window.student)
 
 
@@ -665,6 +1085,24 @@ def sub_assistive_technology_finds_names(window):
     window.wait("return document.getElementById('study-session-view').style.display === 'none';", "the pass ended")
 
 
+def sub_the_last_deletions_leave_the_focus_on_the_lists_buttons(window):
+    """Deletes every subject and every student (it runs last): after the last subject "Add
+    Subject", after the last student "Add Student" takes the focus; until then the next subject's
+    Delete, or "Delete Student" for the student who is current next."""
+    enter_parent_mode(window)
+    window.size(1280, 800)
+    for name, then in [("Maths", f"delete {LONG_SUBJECT}"), (LONG_SUBJECT, "add-subject-btn")]:
+        press_and_focus(window, row_button("delete", name, "parent-subject-list"), "Return", "modal-ok-btn", "Delete")
+        answer_modal(window, "Delete Subject")
+        settle_on(window, then, f"{name} deleted")
+    for left, then in [(1, "delete-student-btn"), (0, "add-student-btn")]:
+        press_and_focus(window, by_id("delete-student-btn"), "Return", "modal-ok-btn", "Delete Student")
+        answer_modal(window, "Delete Student")
+        window.wait(f"return document.getElementById('student-select').options.length === {left + 1 if left else 1} &&"
+                    f"(currentStudentId === null) === {str(left == 0).lower()};", f"{left} students left")
+        settle_on(window, then, f"a student deleted, {left} left")
+
+
 # ---------------------------------------------------------------- the wheel, the theme, the icon
 
 def sub_the_wheel_over_an_open_overlay_leaves_the_page_behind(window):
@@ -737,14 +1175,19 @@ SUBTESTS = [
     sub_shift_tab_stays_inside_the_themed_modal,
     sub_the_progress_report_takes_and_keeps_the_focus,
     sub_the_focus_that_tab_moves_shows_after_a_click,
+    sub_a_focus_that_the_page_moves_after_a_key_shows,
     sub_the_students_subjects_are_chosen_from_the_keyboard,
     sub_the_editor_opens_at_its_top,
+    sub_the_focus_follows_each_action_by_keyboard,
     sub_the_header_stays_in_a_small_parent_window,
+    sub_the_card_lists_header_stays_whole_under_the_header_bar,
     sub_the_next_study_card_takes_the_focus,
+    sub_a_study_card_is_reached_in_a_small_window,
     sub_assistive_technology_finds_names,
     sub_the_wheel_over_an_open_overlay_leaves_the_page_behind,
     sub_the_dark_themes_drop_down_lists_open_dark,
     sub_the_window_has_its_icon_at_every_size,
+    sub_the_last_deletions_leave_the_focus_on_the_lists_buttons,
 ]
 
 

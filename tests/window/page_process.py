@@ -76,11 +76,15 @@ def sidebar_is_shaded(window):
         return False
 
 
-# The engine's focus ring around a focused control, in the light theme: about #5d9de9 on its
-# straight edges (a unit or two either way, as the screen's depth rounds it).
-FOCUS_RING = re.compile(rb"[\x5a-\x60][\x9a-\xa0][\xe6-\xec]", re.DOTALL)
+# The focus ring round a focused control, in the light theme: the theme's text colour #1e293b (a
+# unit or two either way, as the screen's depth rounds it). A text field's ring lies inside its
+# border, 3px wide.
+RING_PIXEL = rb"[\x1c-\x20][\x27-\x2b][\x39-\x3d]"
+RING_WIDTH = 3
 # A focused text field is far wider than any focused button.
 FIELD_WIDTH = 200
+# The ring's top and bottom edges: a run of ring pixels as wide as a field, which no text makes.
+RING_EDGE = re.compile(rb"(?:" + RING_PIXEL + rb"){%d,}" % FIELD_WIDTH, re.DOTALL)
 # Dark pixels inside a field: its caret alone has fewer, one typed character (or dot) more.
 TYPED_PIXELS = 40
 
@@ -96,18 +100,19 @@ def screenshot(window):
 
 def focused_field(window):
     """None, or how many dark pixels the focused text field of `window` holds (its caret or
-    its text), found by the focus ring around it."""
+    its text), found by the focus ring round it."""
     width, _, pixels = screenshot(window)
     xs, ys = [], []
-    for match in FOCUS_RING.finditer(pixels):
+    for match in RING_EDGE.finditer(pixels):
         if match.start() % 3 == 0:
-            xs.append(match.start() // 3 % width)
+            xs += [match.start() // 3 % width, (match.end() // 3 - 1) % width]
             ys.append(match.start() // 3 // width)
-    if not xs or max(xs) - min(xs) < FIELD_WIDTH:
+    if not xs:
         return None
     dark = 0
-    for y in range(min(ys) + 4, max(ys) - 3):
-        row = pixels[(y * width + min(xs) + 4) * 3:(y * width + max(xs) - 3) * 3]
+    inset = RING_WIDTH + 1
+    for y in range(min(ys) + inset, max(ys) - inset + 1):
+        row = pixels[(y * width + min(xs) + inset) * 3:(y * width + max(xs) - inset + 1) * 3]
         dark += sum(1 for i in range(0, len(row), 3) if row[i] + row[i + 1] + row[i + 2] < 300)
     return dark
 

@@ -1,13 +1,14 @@
-// What keyboard and assistive technology users get: the focus that Tab moves shows also after a
-// click, and the overlays, the modal's field, the editor's correct-choice radios and the study
-// view's choices and result line carry their names and states.
+// What keyboard and assistive technology users get: the focus that a key moves shows also after a
+// click, as a ring in the theme's text colour, and the overlays, the modal's field, the editor's
+// correct-choice radios and the study view's choices and result line carry their names and states.
 'use strict';
 const { test, expect } = require('../support/fixtures');
 const { Ui } = require('../support/ui');
 const { PARENT, TEXT } = require('../support/data');
 const { addStudent, addSubject, addCard } = require('../support/seed');
 
-const BUTTON_COLOUR = 'rgb(59, 130, 246)';
+// The themes' text colours, which draw the focus ring.
+const RING = { light: 'rgb(30, 41, 59)', dark: 'rgb(224, 224, 224)' };
 
 test('after a click, the control that Tab reaches shows its focus: the ring, or a drop-down\'s border', async ({ app, page }) => {
   await addStudent(app, 'Ola');
@@ -18,12 +19,15 @@ test('after a click, the control that Tab reaches shows its focus: the ring, or 
   await ui.modal('Add Student', 'Enter student name:');
   await expect(ui.input).toBeFocused();
   await expect(root).not.toHaveClass(/keyboard-focus/);
-  // From the field, and from the box's text after a click on it (which leaves the controls).
-  for (const [key, control, offset] of [['Tab', ui.cancelBtn, '0px'], ['Shift+Tab', ui.okBtn, '0px'], ['Tab', ui.input, '-2px']]) {
+  // From the field, and from the box's text after a click on it (which leaves the controls). A
+  // button's ring stands 2px away from it, a field's lies inside its border.
+  for (const [key, control, offset] of [['Tab', ui.cancelBtn, '2px'], ['Shift+Tab', ui.okBtn, '2px'], ['Tab', ui.input, '-3px']]) {
     await page.keyboard.press(key);
     await expect(control).toBeFocused();
     await expect(root).toHaveClass(/keyboard-focus/);
-    await expect(control).toHaveCSS('outline-style', 'auto');
+    await expect(control).toHaveCSS('outline-style', 'solid');
+    await expect(control).toHaveCSS('outline-width', '3px');
+    await expect(control).toHaveCSS('outline-color', RING.light);
     await expect(control).toHaveCSS('outline-offset', offset);
     // A press of the pointer takes the marker off again.
     await page.locator('#modal-title').click();
@@ -35,15 +39,59 @@ test('after a click, the control that Tab reaches shows its focus: the ring, or 
   await page.locator('#open-dashboard-btn').click();
   await expect(page.locator('#close-dashboard-btn')).toBeFocused();
   const filter = page.locator('#dashboard-subject-filter');
-  await expect(filter).not.toHaveCSS('border-top-color', BUTTON_COLOUR);
+  const unfocused = await filter.evaluate((e) => e.getBoundingClientRect().toJSON());
+  await expect(filter).toHaveCSS('border-top-width', '1px');
   await page.keyboard.press('Tab');
   await expect(filter).toBeFocused();
-  await expect(filter).toHaveCSS('border-top-color', BUTTON_COLOUR);
+  // The drop-down's border turns as thick as the ring and takes its colour; the drop-down keeps
+  // its size and place, and draws no outline.
+  await expect(filter).toHaveCSS('border-top-color', RING.light);
+  await expect(filter).toHaveCSS('border-top-width', '3px');
   await expect(filter).toHaveCSS('outline-style', 'none');
+  expect(await filter.evaluate((e) => e.getBoundingClientRect().toJSON())).toEqual(unfocused);
   await page.keyboard.press('Tab');
   await expect(page.locator('#print-dashboard-btn')).toBeFocused();
-  await expect(page.locator('#print-dashboard-btn')).toHaveCSS('outline-style', 'auto');
-  await expect(filter).not.toHaveCSS('border-top-color', BUTTON_COLOUR);
+  await expect(page.locator('#print-dashboard-btn')).toHaveCSS('outline-style', 'solid');
+  await expect(filter).toHaveCSS('border-top-width', '1px');
+  await expect(filter).not.toHaveCSS('border-top-color', RING.light);
+});
+
+test('any key but a modifier alone marks keyboard use, so that a focus the page moves after Return shows', async ({ app, page }) => {
+  const sid = await addStudent(app, 'Ola');
+  const subjectId = await addSubject(app, 'Maths', { published: true });
+  await addCard(app, sid, { question: 'Pick one', choices: ['*Four', 'Five'], subjectId });
+  await addCard(app, sid, { question: 'Pick again', choices: ['*Six', 'Seven'], subjectId });
+  const ui = new Ui(page);
+  await ui.openAsStudent(app);
+  const root = page.locator('html');
+  await page.locator('#start-study-btn').click();
+  const first = page.locator('#study-choices-area .choice-btn').first();
+  await first.click();
+  await expect(root).not.toHaveClass(/keyboard-focus/);
+  for (const modifier of ['Shift', 'Control', 'Alt', 'Meta']) {
+    await page.keyboard.press(modifier);
+    await expect(root).not.toHaveClass(/keyboard-focus/);
+  }
+  await page.keyboard.press('Enter');
+  const next = page.locator('#next-card-btn');
+  await expect(next).toBeFocused();
+  await expect(root).toHaveClass(/keyboard-focus/);
+  await expect(next).toHaveCSS('outline-style', 'solid');
+  await expect(next).toHaveCSS('outline-color', RING.light);
+  await page.keyboard.press('Enter');
+  await expect(first).toBeFocused();
+  await expect(first).toHaveCSS('outline-style', 'solid');
+
+  // The dark theme's ring, after a typed letter.
+  await page.evaluate(() => applyTheme('dark'));
+  await page.locator('#study-question').click();
+  await expect(root).not.toHaveClass(/keyboard-focus/);
+  await first.focus();
+  await expect(first).toHaveCSS('outline-style', 'none');
+  await page.keyboard.press('a');
+  await expect(root).toHaveClass(/keyboard-focus/);
+  await expect(first).toHaveCSS('outline-style', 'solid');
+  await expect(first).toHaveCSS('outline-color', RING.dark);
 });
 
 test('the overlays are named modal dialogs; the field of a prompt is named by its title and message', async ({ app, page }) => {

@@ -1,10 +1,11 @@
 // A narrow window (900px wide or less): parent mode is worked with the mouse wheel alone under a
-// header that stays, the card area's box is whole, student mode keeps its fixed panes, and the wide
-// layout never scrolls.
+// header that stays, the card area's box is whole, student mode keeps its fixed panes where they
+// give a study card room and otherwise scrolls under the header too, and the wide layout never
+// scrolls.
 'use strict';
 const { test, expect } = require('../support/fixtures');
 const { Ui, expectText } = require('../support/ui');
-const { addStudent, addCard } = require('../support/seed');
+const { addStudent, addSubject, addCard } = require('../support/seed');
 
 const NARROW = [{ width: 700, height: 700 }, { width: 900, height: 800 }];
 
@@ -65,6 +66,22 @@ async function belowHeader(page, locator) {
   const box = await boxInWindow(page, locator);
   const bar = await page.locator('#top-nav').boundingBox();
   return box !== null && box.y >= bar.y + bar.height - 0.5;
+}
+
+// Turns the mouse wheel, the pointer over the middle of the window, until the whole element is in
+// the window below the header bar; each turn must move it.
+async function wheelBelowHeader(page, locator, name) {
+  const { width, height } = page.viewportSize();
+  await page.mouse.move(Math.round(width / 2), Math.round(height * 0.8));
+  for (let turn = 0; turn < 80; turn += 1) {
+    if (await belowHeader(page, locator)) return;
+    const box = await locator.boundingBox();
+    const bar = await page.locator('#top-nav').boundingBox();
+    await page.mouse.wheel(0, box.y < bar.y + bar.height ? -120 : 120);
+    await expect.poll(async () => (await locator.boundingBox()).y,
+      { message: `the wheel should move ${name}` }).not.toBe(box.y);
+  }
+  throw new Error(`the wheel never brought ${name} below the header bar`);
 }
 
 // The card area's box ends inside the grid's bottom padding: its bottom border and corners show.
@@ -146,6 +163,73 @@ for (const size of NARROW) {
     const area = await page.locator('#card-management-area').boundingBox();
     const sidebar = await page.locator('#student-sidebar').boundingBox();
     expect(area.y, 'the card area stands below the sidebar').toBeGreaterThan(sidebar.y + sidebar.height);
+  });
+}
+
+// "Add New Card" as the header bar leaves it: 'hidden' under the bar, 'clear' of it (nothing
+// covers it where it is in the window), or 'partly under' the bar; with the list's header's top
+// and the bar's bottom.
+function addCardButtonSeen(page) {
+  return page.evaluate(() => {
+    const bar = document.getElementById('top-nav').getBoundingClientRect();
+    const button = document.getElementById('add-card-btn');
+    const r = button.getBoundingClientRect();
+    const own = (y) => y >= innerHeight || button.contains(document.elementFromPoint(r.left + r.width / 2, y));
+    let state = 'partly under';
+    if (r.bottom <= bar.bottom + 0.5) state = 'hidden';
+    else if (r.top >= bar.bottom - 0.5 && own(r.top + 1) && own(r.bottom - 1)) state = 'clear';
+    return { state, header: document.getElementById('cards-header').getBoundingClientRect().top, bar: bar.bottom };
+  });
+}
+
+test('700x700, parent mode: while the page scrolls the list, its header with "Add New Card" stays whole just under the header bar', async ({ app, page }) => {
+  const sid = await addStudent(app, 'Ola');
+  for (let i = 1; i <= 12; i += 1) await addCard(app, sid, { question: `Stored ${i}`, answer: 'a' });
+  await page.setViewportSize({ width: 700, height: 700 });
+  const ui = new Ui(page);
+  await ui.openAsParent(app);
+  await expect(page.locator('.card-item')).toHaveCount(10);
+  const end = await page.evaluate(() => document.scrollingElement.scrollHeight - innerHeight);
+  for (let y = 0; y <= end; y += 5) {
+    await page.evaluate((to) => window.scrollTo(0, to), y);
+    const seen = await addCardButtonSeen(page);
+    expect(seen.state, `"Add New Card" with the page scrolled to ${y}: ${JSON.stringify(seen)}`).not.toBe('partly under');
+  }
+  const seen = await addCardButtonSeen(page);
+  expect(seen.state).toBe('clear');
+  expect(Math.abs(seen.header - seen.bar), 'the list\'s header stands just under the header bar').toBeLessThan(1);
+});
+
+for (const size of [{ width: 500, height: 400 }, { width: 1024, height: 400 }]) {
+  test(`${size.width}x${size.height}, student mode: too low for the fixed panes, the page scrolls under the header bar to a whole study card`, async ({ app, page }) => {
+    const sid = await addStudent(app, 'Ola');
+    const subjectId = await addSubject(app, 'Maths', { published: true });
+    await addCard(app, sid, { question: 'Pick one', choices: ['*Four', 'Five', 'Six', 'Seven'], subjectId });
+    await page.setViewportSize(size);
+    const ui = new Ui(page);
+    await ui.openAsStudent(app);
+    await expect(page.locator('html')).toHaveClass(/short-window/);
+    await wheelAndClick(page, page.locator('#start-study-btn'), '"Start Study Session"');
+    await expect(page.locator('#study-session-view')).toBeVisible();
+    for (const [locator, name] of [[page.locator('#study-question'), 'the question'],
+      [page.locator('.choice-btn').last(), 'the last choice'], [page.locator('.choice-btn').first(), 'the first choice']]) {
+      await wheelBelowHeader(page, locator, name);
+      expect(await headerInPlace(page), 'the header with the page scrolled').toBe(true);
+    }
+    const first = page.locator('.choice-btn').first();
+    await clickAt(page, first, await first.boundingBox(), 'the first choice');
+    await wheelBelowHeader(page, page.locator('#check-answer-btn'), '"Check Answer (Enter)"');
+    await clickAt(page, page.locator('#check-answer-btn'), await page.locator('#check-answer-btn').boundingBox(), '"Check Answer (Enter)"');
+    await expect(page.locator('#study-answer')).toHaveText('Correct!');
+    await expect(page.locator('#next-card-btn')).toBeFocused();
+    expect(await belowHeader(page, page.locator('#next-card-btn')), 'the next button, focused, in view').toBe(true);
+    expect(await cardAreaWhole(page), 'the card area box is whole').toBe(true);
+
+    // A window tall enough for the study card: the fixed panes, the page still.
+    await page.setViewportSize({ width: size.width, height: 800 });
+    await expect(page.locator('html')).not.toHaveClass(/short-window/);
+    expect(await page.evaluate(() => [getComputedStyle(document.body).overflowY, window.scrollY,
+      document.documentElement.scrollHeight <= window.innerHeight])).toEqual(['hidden', 0, true]);
   });
 }
 
