@@ -650,16 +650,16 @@ def sub_assistive_technology_finds_names(window):
     equal(critical_findings(window), [], "critical findings with the report open")
     equal(window.js(ROLE_AND_NAME, "dashboard-modal"), ["dialog", "true", "Student Progress Report"], "the report")
     window.js("closeDashboard();")
-    # A study card: the choices say which one is picked, the result line is a polite live region.
+    # A study card: the choices say which one is picked, the result line shows inside a status region.
     enter_student_mode(window)
     start_a_pass_over(window, window.subjects[0])
     window.wait(FOCUS_IN_CARD, "the focus on the first choice")
     pick_the_first_choice(window, 3)
     window.key("Return")
     window.wait("return document.getElementById('study-answer').textContent === 'Correct!';", "the result")
-    equal(window.js("const e = document.getElementById('study-answer');"
-                    "return [e.getAttribute('aria-live'), e.getAttribute('aria-atomic')];"), ["polite", "true"],
-          "the result line")
+    equal(window.js("const e = document.getElementById('study-answer').parentElement;"
+                    "return [e.id, e.getAttribute('role'), getComputedStyle(e).display];"),
+          ["study-result-status", "status", "block"], "the status region around the result line")
     equal(critical_findings(window), [], "critical findings in the study view")
     window.key("Return")
     window.wait("return document.getElementById('study-session-view').style.display === 'none';", "the pass ended")

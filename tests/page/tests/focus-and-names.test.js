@@ -88,7 +88,7 @@ test('each correct-choice radio of the editor is named by its row\'s choice', as
   await expect(page.getByRole('radio', { name: 'Seven', exact: true })).toHaveAttribute('value', '3');
 });
 
-test('a study choice says whether it is picked; the result line is a polite live region', async ({ app, page }) => {
+test('a study choice says whether it is picked; the result line shows inside a status region that stays displayed', async ({ app, page }) => {
   const sid = await addStudent(app, 'Ola');
   const subjectId = await addSubject(app, 'Maths', { published: true });
   await addCard(app, sid, { question: 'Pick one', choices: ['Four', '*Five'], subjectId });
@@ -105,9 +105,16 @@ test('a study choice says whether it is picked; the result line is a polite live
     await expect(picked).toHaveAttribute('aria-pressed', 'true');
     await expect(other).toHaveAttribute('aria-pressed', 'false');
   }
+  // A screen reader announces what is added to a live region that is displayed already: the region
+  // stays displayed while the card waits for its answer, and the result line shows inside it.
   const result = page.locator('#study-answer');
-  await expect(result).toHaveAttribute('aria-live', 'polite');
-  await expect(result).toHaveAttribute('aria-atomic', 'true');
+  const status = page.getByRole('status');
+  await expect(status).toHaveCount(1);
+  await expect(status).toHaveAttribute('id', 'study-result-status');
+  await expect(status).not.toHaveCSS('display', 'none');
+  await expect(result).toBeHidden();
+  await expect(status.locator('#study-answer')).toHaveCount(1);
   await page.keyboard.press('Enter');
   await expect(result).toHaveText('Correct!');
+  await expect(status).toHaveText('Correct!');
 });

@@ -84,8 +84,9 @@ test('a full pass with a miss, the review, "Great Job!" and completion', async (
     await expect(v.next).toBeHidden();
     const q = await answerShown(page, answers, { via: i === 1 ? 'click' : 'enter' });
     seen.push(q);
-    // The result line is announced when it changes.
-    await expect(v.result).toHaveAttribute('aria-live', 'polite');
+    // The result line shows inside the card's status region, which is announced when it takes it.
+    await expect(page.locator('#study-result-status')).toHaveAttribute('role', 'status');
+    await expect(page.locator('#study-result-status > #study-answer')).toBeVisible();
     if (q === 'Capital of France?') {
       await expect(v.result).toHaveText("Incorrect. You'll see this one again later!");
     } else {
