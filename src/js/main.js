@@ -171,15 +171,29 @@ function makeHint(text) {
   return paragraph;
 }
 
+// Puts `options` in place of a drop-down's options. The web engine's accessibility tree keeps the
+// options that a drop-down had when it was first shown to assistive technology and never takes new
+// ones, so the drop-down leaves the document while its options change: it comes back as a new
+// object of that tree, with its new options and its value. The focus, when it had it, comes back
+// with it.
+function replaceOptions(select, options) {
+  const place = select.parentNode;
+  const next = select.nextSibling;
+  const focused = document.activeElement === select;
+  if (place) select.remove();
+  select.replaceChildren(...options);
+  if (place) place.insertBefore(select, next);
+  if (focused) select.focus({ preventScroll: true });
+}
+
 // Replaces the options of a subject drop-down: the first option, then one per subject in reply
 // order (value: id, text: name); the subject of `selectedId`, when given, is selected.
 function fillSubjectOptions(select, firstOption, subjects, selectedId) {
-  select.replaceChildren(firstOption);
-  subjects.forEach((subject) => {
+  replaceOptions(select, [firstOption].concat(subjects.map((subject) => {
     const option = makeOption(subject.id, subject.name);
     if (selectedId && subject.id === selectedId) option.selected = true;
-    select.append(option);
-  });
+    return option;
+  })));
 }
 
 function selectedOptionText(select) {
@@ -709,12 +723,11 @@ async function loadStudents() {
   const students = await invokeList('get_students', {}, 'Error loading students:');
   if (students === null) return;
   const select = byId('student-select');
-  select.replaceChildren(makeOption('', '-- Select Student --'));
-  students.forEach((student) => {
+  replaceOptions(select, [makeOption('', '-- Select Student --')].concat(students.map((student) => {
     const option = makeOption(student.id, student.name);
     if (student.id === currentStudentId) option.selected = true;
-    select.append(option);
-  });
+    return option;
+  })));
   if (students.length > 0 && !hasStudent()) {
     currentStudentId = students[0].id;
     select.value = currentStudentId;
@@ -722,7 +735,7 @@ async function loadStudents() {
     loadCards();
   } else if (students.length === 0) {
     currentStudentId = null;
-    select.replaceChildren(makeOption('', 'No Students Available'));
+    replaceOptions(select, [makeOption('', 'No Students Available')]);
     byId('cards-container').replaceChildren();
     // The paging bar goes with the list it pages.
     const pagination = byId('pagination-controls');

@@ -118,3 +118,45 @@ test('a study choice says whether it is picked; the result line shows inside a s
   await expect(result).toHaveText('Correct!');
   await expect(status).toHaveText('Correct!');
 });
+
+test('a drop-down whose options are replaced stays the same control, with its value, its handler and the focus', async ({ app, page }) => {
+  const sid = await addStudent(app, 'Ola');
+  await addStudent(app, 'Pia');
+  const maths = await addSubject(app, 'Maths');
+  await addCard(app, sid, { question: 'Two?', answer: '2', subjectId: maths });
+  const ui = new Ui(page);
+  await ui.openAsParent(app);
+  // The editor's subject list arrives after the editor has opened; the parent has already reached
+  // the drop-down by then.
+  const release = app.hold('get_subjects');
+  await page.locator('#add-card-btn').click();
+  const subjectSelect = page.locator('#card-subject-select');
+  await subjectSelect.focus();
+  await page.evaluate(() => { window.__subjectSelect = document.getElementById('card-subject-select'); });
+  release();
+  await expect(subjectSelect.locator('option')).toHaveText(['None', 'Maths']);
+  await expect(subjectSelect).toBeFocused();
+  await expect(subjectSelect).toHaveValue('');
+  expect(await page.evaluate(() => window.__subjectSelect === document.getElementById('card-subject-select'))).toBe(true);
+
+  // The student picker, refilled after a student was added, still chooses a student.
+  await page.evaluate(() => { window.__picker = document.getElementById('student-select'); });
+  await page.locator('#add-student-btn').click();
+  await ui.modal('Add Student', 'Enter student name:');
+  await page.keyboard.type('Quinn');
+  await page.keyboard.press('Enter');
+  const picker = page.locator('#student-select');
+  await expect(picker.locator('option')).toHaveText(['-- Select Student --', 'Ola', 'Pia', 'Quinn']);
+  await expect(picker).toHaveValue(sid);
+  expect(await page.evaluate(() => window.__picker === document.getElementById('student-select'))).toBe(true);
+  await picker.selectOption({ label: 'Pia' });
+  await expect(page.locator('#cards-container')).toHaveText(TEXT.noCards);
+
+  // The card filter, refilled after a subject was assigned, still filters.
+  await page.locator('#student-subject-list button', { hasText: 'Assign' }).click();
+  await expect(page.locator('#student-subject-list button', { hasText: 'Unassign' })).toHaveCount(1);
+  await picker.selectOption({ label: 'Ola' });
+  await expect(page.locator('#cards-container .card-item')).toHaveCount(1);
+  await page.locator('#parent-subject-filter').selectOption({ label: 'Maths' });
+  await expect.poll(() => app.callsOf('get_cards').at(-1).args.subjectId).toBe(maths);
+});
