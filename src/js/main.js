@@ -1683,12 +1683,14 @@ function buildAttemptEntry(attempt) {
   const entry = document.createElement('div');
   entry.className = correct ? 'dashboard-item attempt-correct' : 'dashboard-item attempt-incorrect';
 
+  // The head line's two parts are blocks: the engine leaves the text of a span that is a flex
+  // item out of the accessibility tree.
   const head = document.createElement('div');
   head.className = 'attempt-head';
-  const status = document.createElement('span');
+  const status = document.createElement('div');
   status.className = 'attempt-status';
   status.textContent = correct ? 'Correct' : 'Incorrect';
-  const time = document.createElement('span');
+  const time = document.createElement('div');
   time.className = 'attempt-time';
   time.textContent = formatAttemptTime(attempt.timestamp);
   head.append(status, time);
