@@ -366,6 +366,8 @@ function fillModalField(parts, options) {
     ? String(options.defaultValue) : '';
   if (options.isPin) {
     show(parts.pinNote);
+    // The note says what the PIN must be: it describes the field.
+    input.setAttribute('aria-describedby', parts.pinNote.id);
     input.setAttribute('inputmode', 'numeric');
     const pinFilter = () => {
       const digits = input.value.replace(/[^0-9]/g, '');
@@ -374,6 +376,7 @@ function fillModalField(parts, options) {
     input.addEventListener('input', pinFilter);
     stopPinFilter = () => input.removeEventListener('input', pinFilter);
   } else {
+    input.removeAttribute('aria-describedby');
     input.setAttribute('inputmode', 'text');
   }
   show(input);
@@ -1405,6 +1408,9 @@ function renderStudyCard() {
       const button = makeButton(cleanChoice(choice), 'choice-btn');
       button.dataset.choiceIndex = String(index);
       button.setAttribute('aria-pressed', 'false');
+      // A choice, which takes the focus when the card shows, says what it answers (as the answer
+      // box does).
+      button.setAttribute('aria-describedby', 'study-question');
       choicesArea.append(button);
     });
   } else {

@@ -160,3 +160,63 @@ test('a drop-down whose options are replaced stays the same control, with its va
   await page.locator('#parent-subject-filter').selectOption({ label: 'Maths' });
   await expect.poll(() => app.callsOf('get_cards').at(-1).args.subjectId).toBe(maths);
 });
+
+test('the themed modal is described by its message, a PIN field by the PIN rule; a study card\'s question describes where the focus lands', async ({ app, page }) => {
+  const sid = await addStudent(app, 'Ola');
+  const subjectId = await addSubject(app, 'Maths', { published: true });
+  await addCard(app, sid, { question: 'Pick one', choices: ['*Four', 'Five'], subjectId });
+  await addCard(app, sid, { question: 'Two and two?', answer: '4', subjectId });
+  const ui = new Ui(page);
+  await ui.openAsParent(app);
+  const dialog = page.getByRole('dialog');
+
+  await page.locator('#update-pin-btn').click();
+  await ui.modal('Parent Settings');
+  await expect(dialog).toHaveAccessibleDescription(
+    'Do you want to change your PIN? (Click Cancel to change your Security Questions instead.)');
+  await expect(ui.okBtn).toBeFocused();
+  await page.keyboard.press('Enter');
+  await ui.modal('PIN Length', 'Choose your PIN length:');
+  await expect(dialog).toHaveAccessibleDescription('Choose your PIN length:');
+  await page.keyboard.press('Enter');
+  await ui.modal('Create PIN', 'Create a 4-digit PIN.');
+  await expect(dialog).toHaveAccessibleDescription('Create a 4-digit PIN.');
+  await expect(ui.input).toBeFocused();
+  await expect(ui.input).toHaveAccessibleName('Create PIN Create a 4-digit PIN.');
+  await expect(ui.input).toHaveAccessibleDescription(TEXT.pinNote);
+  await ui.escape();
+  await ui.expectClosed();
+
+  // A prompt that asks for no PIN: the note is hidden and describes nothing.
+  await page.locator('#add-student-btn').click();
+  await ui.modal('Add Student', 'Enter student name:');
+  await expect(ui.input).toBeFocused();
+  await expect(ui.input).toHaveAccessibleDescription('');
+  await expect(dialog).toHaveAccessibleDescription('Enter student name:');
+  await ui.escape();
+  await ui.expectClosed();
+
+  await page.locator('#mode-toggle-btn').click();
+  await ui.expectStudentMode();
+  await page.locator('#start-study-btn').click();
+  for (let card = 0; card < 2; card += 1) {
+    const question = await page.locator('#study-question').textContent();
+    if (question === 'Pick one') {
+      const first = page.getByRole('button', { name: 'Four', exact: true });
+      await expect(first).toBeFocused();
+      await expect(first).toHaveAccessibleDescription('Pick one');
+      await expect(page.getByRole('button', { name: 'Five', exact: true })).toHaveAccessibleDescription('Pick one');
+      await first.press('Space');
+    } else {
+      const field = page.locator('#study-answer-input');
+      await expect(field).toBeFocused();
+      await expect(field).toHaveAccessibleName('Type your answer here...');
+      await expect(field).toHaveAccessibleDescription('Two and two?');
+      await page.keyboard.type('4');
+    }
+    await page.keyboard.press('Enter');
+    await expect(page.locator('#study-answer')).toHaveText('Correct!');
+    await page.keyboard.press('Enter');
+  }
+  await expect(page.locator('#study-session-view')).toBeHidden();
+});
