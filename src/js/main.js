@@ -1929,5 +1929,33 @@ function whenContentLoaded(listener) {
   }
 }
 
+// The "?" icons. The bubble that the style sheet draws from `data-tooltip` is no text of the page,
+// so assistive technology gets that text another way. An icon inside a button or a label leaves the
+// control's name (which its "?" would join) and describes the control through a hidden copy of its
+// text: the engine takes an icon's own name into the name of a control that a label names. Any
+// other icon is an image named by its text that takes the focus itself; the style sheet shows its
+// bubble while it has it.
+function setupTooltipIcons() {
+  document.querySelectorAll('.tooltip-icon').forEach((icon, index) => {
+    const host = icon.closest('button, label');
+    const control = host && (host.tagName === 'LABEL' ? host.control : host);
+    if (control) {
+      icon.setAttribute('aria-hidden', 'true');
+      const text = document.createElement('span');
+      text.id = `tooltip-text-${index + 1}`;
+      text.hidden = true;
+      text.textContent = icon.dataset.tooltip || '';
+      icon.after(text);
+      const described = control.getAttribute('aria-describedby');
+      control.setAttribute('aria-describedby', described ? `${described} ${text.id}` : text.id);
+    } else {
+      icon.setAttribute('role', 'img');
+      icon.setAttribute('aria-label', icon.dataset.tooltip || '');
+      icon.tabIndex = 0;
+    }
+  });
+}
+
 whenContentLoaded(startPage);
 whenContentLoaded(setupIncorrectPrintListener);
+whenContentLoaded(setupTooltipIcons);

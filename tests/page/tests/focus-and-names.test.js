@@ -220,3 +220,38 @@ test('the themed modal is described by its message, a PIN field by the PIN rule;
   }
   await expect(page.locator('#study-session-view')).toBeHidden();
 });
+
+test('the "?" icons: one beside a label takes the focus, shows its bubble and is named by its text; one inside a control describes it', async ({ app, page }) => {
+  await addStudent(app, 'Ola');
+  const ui = new Ui(page);
+  await ui.openAsParent(app);
+  const bubble = (icon) => icon.evaluate((e) => [getComputedStyle(e, '::after').opacity, getComputedStyle(e, '::before').opacity]);
+  for (const [text, before] of [['Add, edit, or remove student profiles.', '#mode-toggle-btn'],
+    ['Save a backup of your data, or load a previously saved backup.', '#update-pin-btn']]) {
+    const icon = page.getByRole('img', { name: text, exact: true });
+    await expect(icon).toHaveText('?');
+    await expect(icon).toHaveAttribute('tabindex', '0');
+    expect(await bubble(icon)).toEqual(['0', '0']);
+    // Tab from the control before it reaches it, and its bubble shows while it has the focus.
+    await page.locator(before).focus();
+    if (before === '#mode-toggle-btn') await page.keyboard.press('Tab');
+    await page.keyboard.press('Tab');
+    await expect(icon).toBeFocused();
+    await expect.poll(() => bubble(icon)).toEqual(['1', '1']);
+    await page.keyboard.press('Tab');
+    await expect(icon).not.toBeFocused();
+    await expect.poll(() => bubble(icon)).toEqual(['0', '0']);
+  }
+  const report = page.locator('#open-dashboard-btn');
+  await expect(report).toHaveAccessibleName('View Progress Report');
+  await expect(report).toHaveAccessibleDescription("View a detailed report of the student's study attempts and accuracy.");
+  const filter = page.locator('#parent-subject-filter');
+  await expect(filter).toHaveAccessibleName(/^Filter Cards by Subject ?:$/);
+  await expect(filter).toHaveAccessibleDescription('Filter the displayed cards by a specific subject.');
+  // Neither icon inside a control takes the focus of its own, and each still shows its bubble under the pointer.
+  for (const icon of [report.locator('.tooltip-icon'), page.locator('label[for="parent-subject-filter"] .tooltip-icon')]) {
+    await expect(icon).not.toHaveAttribute('tabindex', /.*/);
+    await icon.hover();
+    await expect.poll(() => bubble(icon)).toEqual(['1', '1']);
+  }
+});
