@@ -813,7 +813,7 @@ async function loadSubjects() {
   fillSubjectOptions(filter, makeOption('all', 'All Subjects'), subjects);
   // A subject item chosen from the keyboard keeps the focus through the redraw.
   const focusedSubjectId = sidebarList.contains(document.activeElement)
-    ? document.activeElement.dataset.subjectId : undefined;
+    ? document.activeElement.closest('[data-subject-id]').dataset.subjectId : undefined;
   sidebarList.replaceChildren();
   managerList.replaceChildren();
   shownSubjects = new Map(subjects.map((subject) => [subject.id, subject]));
@@ -837,8 +837,9 @@ async function loadSubjects() {
     managerList.append(buildManagerItem(subject));
   });
   if (focusedSubjectId !== undefined) {
-    const again = Array.from(sidebarList.children)
-      .find((item) => item.dataset.subjectId === focusedSubjectId && item.tabIndex === 0);
+    const again = Array.from(sidebarList.querySelectorAll('.sidebar-subject-choice'))
+      .find((choice) => choice.closest('[data-subject-id]').dataset.subjectId === focusedSubjectId
+        && choice.tabIndex === 0);
     if (again) again.focus({ preventScroll: true });
   }
 
@@ -870,10 +871,12 @@ function buildSidebarItem(subject, available) {
     item.classList.add('is-selectable');
     item.dataset.action = 'choose';
     if (subject.id === currentSubjectId) item.classList.add('is-current');
-    // A control of the keyboard too: Tab reaches it, and Enter or Space chooses it as a click
-    // does (onSidebarKeyDown).
-    item.tabIndex = 0;
-    item.setAttribute('role', 'button');
+    // The item stays an item of the list; its name, which covers the item's box (the style
+    // sheet), is a button for the keyboard and for assistive technology too: Tab reaches it, and
+    // Enter or Space chooses it as a click does (onSidebarKeyDown).
+    name.className = 'sidebar-subject-choice';
+    name.tabIndex = 0;
+    name.setAttribute('role', 'button');
   } else {
     hide(item);
   }
@@ -1296,7 +1299,8 @@ function lockSidebar(locked) {
   byId('student-subject-list').querySelectorAll('li').forEach((item) => {
     item.classList.toggle('is-locked', locked);
     // While locked, Tab passes the subjects by as clicks do.
-    if (item.classList.contains('is-selectable')) item.tabIndex = locked ? -1 : 0;
+    const choice = item.querySelector('.sidebar-subject-choice');
+    if (choice) choice.tabIndex = locked ? -1 : 0;
   });
 }
 

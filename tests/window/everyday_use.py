@@ -398,15 +398,16 @@ def sub_the_students_subjects_are_chosen_from_the_keyboard(window):
     focus(window, "theme-toggle-btn")
     for index, key in [(0, "Return"), (1, "space")]:
         window.key("Tab")
-        window.wait(f"const a = document.activeElement; return a.dataset.subjectId === {items[index]!r};",
+        window.wait(f"const a = document.activeElement.closest('[data-subject-id]');"
+                    f"return !!a && a.dataset.subjectId === {items[index]!r};",
                     f"Tab to subject {index + 1}, the focus is on {window.active()!r}")
         ring = window.js("const a = document.activeElement; const s = getComputedStyle(a);"
                          "return [a.matches(':focus-visible'), s.outlineStyle, parseFloat(s.outlineWidth)];")
         check(ring[0] and ring[1] != "none" and ring[2] > 0, f"no visible focus ring on subject {index + 1}: {ring}")
         window.key(key)
-        window.wait(f"return currentSubjectId === {items[index]!r} &&"
-                    f"document.activeElement.dataset.subjectId === {items[index]!r} &&"
-                    "document.activeElement.classList.contains('is-current');",
+        window.wait(f"const a = document.activeElement.closest('[data-subject-id]');"
+                    f"return currentSubjectId === {items[index]!r} && !!a && a.dataset.subjectId === {items[index]!r} &&"
+                    "a.classList.contains('is-current');",
                     f"{key} on subject {index + 1} should choose it and keep the focus on it")
 
 

@@ -143,6 +143,7 @@ test('a drop-down whose options are replaced stays the same control, with its va
   await page.evaluate(() => { window.__picker = document.getElementById('student-select'); });
   await page.locator('#add-student-btn').click();
   await ui.modal('Add Student', 'Enter student name:');
+  await expect(ui.input).toBeFocused();
   await page.keyboard.type('Quinn');
   await page.keyboard.press('Enter');
   const picker = page.locator('#student-select');
@@ -254,4 +255,43 @@ test('the "?" icons: one beside a label takes the focus, shows its bubble and is
     await icon.hover();
     await expect.poll(() => bubble(icon)).toEqual(['1', '1']);
   }
+});
+
+test('the header\'s controls and the report\'s close button are named in words; the student\'s subjects are a list of buttons', async ({ app, page }) => {
+  const sid = await addStudent(app, 'Ola');
+  const subjectId = await addSubject(app, 'Maths', { published: true });
+  await addSubject(app, 'Rivers', { published: true });
+  await addCard(app, sid, { question: 'Two?', answer: '2', subjectId });
+  const ui = new Ui(page);
+  await ui.openAsStudent(app);
+  await expect(page.locator('#student-select')).toHaveAccessibleName('Select Student');
+  await expect(page.locator('#student-select')).toHaveValue(sid);
+  const theme = page.locator('#theme-toggle-btn');
+  for (const face of ['🌙', '☀️', '🌙']) {
+    await expect(theme).toHaveText(face);
+    await expect(theme).toHaveAccessibleName('Toggle Theme');
+    if (face !== '🌙' || (await page.evaluate(() => localStorage.getItem('theme'))) === 'light') await theme.click();
+  }
+  const list = page.getByRole('list').filter({ has: page.getByRole('button', { name: 'Maths', exact: true }) });
+  await expect(list).toHaveAttribute('id', 'student-subject-list');
+  await expect(list.getByRole('listitem')).toHaveCount(2);
+  for (const name of ['Maths', 'Rivers']) {
+    await expect(list.getByRole('listitem').filter({ hasText: name }).getByRole('button', { name, exact: true }))
+      .toHaveAttribute('tabindex', '0');
+  }
+  // The name of a subject covers its item inside the item's border: a click anywhere on it, and
+  // its focus, are the item's.
+  const box = await list.getByRole('listitem').first().evaluate((item) => {
+    const outer = item.getBoundingClientRect();
+    const inner = item.querySelector('[role="button"]').getBoundingClientRect();
+    return [inner.left - outer.left, outer.right - inner.right, inner.top - outer.top, outer.bottom - inner.bottom];
+  });
+  expect(box).toEqual([1, 1, 1, 1]);
+
+  await page.locator('#mode-toggle-btn').click();
+  await ui.login(PARENT.pin);
+  await ui.expectParentMode();
+  await page.locator('#open-dashboard-btn').click();
+  await expect(page.getByRole('button', { name: 'Close', exact: true })).toBeFocused();
+  await expect(page.locator('#close-dashboard-btn')).toHaveText('×');
 });
