@@ -1412,8 +1412,8 @@ function renderStudyCard() {
       const button = makeButton(cleanChoice(choice), 'choice-btn');
       button.dataset.choiceIndex = String(index);
       button.setAttribute('aria-pressed', 'false');
-      // A choice, which takes the focus when the card shows, says what it answers (as the answer
-      // box does).
+      // A choice, which takes the focus when the card shows, says what it answers (the question
+      // names the answer box).
       button.setAttribute('aria-describedby', 'study-question');
       choicesArea.append(button);
     });

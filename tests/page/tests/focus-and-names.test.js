@@ -162,7 +162,7 @@ test('a drop-down whose options are replaced stays the same control, with its va
   await expect.poll(() => app.callsOf('get_cards').at(-1).args.subjectId).toBe(maths);
 });
 
-test('the themed modal is described by its message, a PIN field by the PIN rule; a study card\'s question describes where the focus lands', async ({ app, page }) => {
+test('the themed modal is described by its message, a PIN field by the PIN rule; a study card\'s question names or describes where the focus lands', async ({ app, page }) => {
   const sid = await addStudent(app, 'Ola');
   const subjectId = await addSubject(app, 'Maths', { published: true });
   await addCard(app, sid, { question: 'Pick one', choices: ['*Four', 'Five'], subjectId });
@@ -211,11 +211,13 @@ test('the themed modal is described by its message, a PIN field by the PIN rule;
     } else {
       const field = page.locator('#study-answer-input');
       await expect(field).toBeFocused();
-      await expect(field).toHaveAccessibleName('Type your answer here...');
-      await expect(field).toHaveAccessibleDescription('Two and two?');
+      // Named by the question it answers, beyond its placeholder.
+      await expect(field).toHaveAccessibleName('Two and two?');
+      await expect(field).toHaveAttribute('placeholder', 'Type your answer here...');
       await page.keyboard.type('4');
     }
     await page.keyboard.press('Enter');
+    await expect(page.locator('#next-card-btn')).toBeFocused();
     await expect(page.locator('#study-answer')).toHaveText('Correct!');
     await page.keyboard.press('Enter');
   }
