@@ -174,8 +174,9 @@ function makeHint(text) {
 // Puts `options` in place of a drop-down's options. The web engine's accessibility tree keeps the
 // options that a drop-down had when it was first shown to assistive technology and never takes new
 // ones, so the drop-down leaves the document while its options change: it comes back as a new
-// object of that tree, with its new options and its value. The focus, when it had it, comes back
-// with it.
+// object of that tree, with its new options and its value. A drop-down put back while hidden comes
+// back without the description that `aria-describedby` gives it until that attribute is set
+// again. The focus, when it had it, comes back with it.
 function replaceOptions(select, options) {
   const place = select.parentNode;
   const next = select.nextSibling;
@@ -183,6 +184,11 @@ function replaceOptions(select, options) {
   if (place) select.remove();
   select.replaceChildren(...options);
   if (place) place.insertBefore(select, next);
+  const describedBy = select.getAttribute('aria-describedby');
+  if (describedBy !== null) {
+    select.removeAttribute('aria-describedby');
+    select.setAttribute('aria-describedby', describedBy);
+  }
   if (focused) select.focus({ preventScroll: true });
 }
 
