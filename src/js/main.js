@@ -1015,7 +1015,10 @@ async function loadCards() {
   if (totalPages > 1) {
     const previous = makeButton('Previous', '', () => { currentPage -= 1; loadCards(); });
     previous.disabled = currentPage === 1;
+    // A paragraph to assistive technology: the engine leaves the text of a span that is a flex
+    // item out of the accessibility tree.
     const pageText = document.createElement('span');
+    pageText.setAttribute('role', 'paragraph');
     pageText.textContent = `Page ${currentPage} of ${totalPages}`;
     const next = makeButton('Next', '', () => { currentPage += 1; loadCards(); });
     next.disabled = currentPage === totalPages;

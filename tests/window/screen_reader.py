@@ -43,7 +43,8 @@ BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 
 def seed(home):
     """A PIN, the students Ann and Bob, the published subjects Maths and Rivers, Ann's two Maths
-    cards (a choice card and a typed answer) and two recorded answers of hers. Returns Ann's id."""
+    cards (a choice card and a typed answer), ten more of hers without a subject, and two recorded
+    answers of hers. Returns Ann's id."""
     os.makedirs(home.app_dir)
     host = bridge_tests.CommandHost(os.path.join(CTX["build"], "native", "command-host"), home.database)
     try:
@@ -58,7 +59,12 @@ def seed(home):
         for card in [CHOICE_CARD, TEXT_CARD]:
             host.reply("create_card", {"studentId": ann, "subjectId": subjects[0], "answer": None, "choices": None,
                                        **card})
-        first = host.reply("get_cards", {"studentId": ann})[0]["id"]
+        # Ten cards without a subject more, so that the card list has a second page.
+        for number in range(10):
+            host.reply("create_card", {"studentId": ann, "subjectId": None, "question": f"Spare {number}?",
+                                       "answer": "yes", "choices": None})
+        first = next(card["id"] for card in host.reply("get_cards", {"studentId": ann})
+                     if card["question"] == CHOICE_CARD["question"])
         for correct in [True, False]:
             host.reply("save_attempt", {"studentId": ann, "cardId": first, "isCorrect": correct})
     finally:
@@ -272,6 +278,11 @@ def group_labels_and_help_icons_reach_the_tree(s):
     equal(at_spi.description(card_filter), FILTER_TOOLTIP, "the card filter's description")
 
 
+def the_card_lists_page_line_reaches_the_tree(s):
+    s.wait(lambda: at_spi.find(s.tree, lambda n: at_spi.role(n) == "paragraph" and at_spi.text(n) == "Page 1 of 2"),
+           "no paragraph \"Page 1 of 2\" under the card list")
+
+
 def drop_downs_expose_their_options_after_each_reload(s):
     s.expect_options("parent-subject-filter", [["All Subjects", "Maths", "Rivers"], ["All Subjects"]],
                      "the card filter once parent mode has loaded it")
@@ -345,6 +356,7 @@ CHECKS = [
     a_new_study_card_names_or_describes_where_the_focus_lands_and_its_verdict_is_announced,
     an_alert_is_described_by_its_message,
     group_labels_and_help_icons_reach_the_tree,
+    the_card_lists_page_line_reaches_the_tree,
     drop_downs_expose_their_options_after_each_reload,
     the_report_holds_every_grade_and_time,
     the_pin_prompt_describes_its_field_by_the_pin_rule,
