@@ -13,6 +13,8 @@ packages=(
   xvfb xauth openbox xdotool x11-utils imagemagick poppler-utils webkit2gtk-driver libgl1-mesa-dri fonts-dejavu-core
   fonts-noto-color-emoji
   dbus python3 python3-selenium sqlite3
+  # reading the window's accessibility tree as a screen reader does
+  at-spi2-core python3-pyatspi gir1.2-atspi-2.0 dbus-x11
   # checking the Windows resource file
   binutils-mingw-w64-x86-64
   # page tests

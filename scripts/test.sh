@@ -30,7 +30,7 @@ run_suite() {
 }
 
 # Suites in order; each is scripts/suites/NAME.sh.
-for name in unit sanitize fuzz page window; do
+for name in unit sanitize fuzz page window accessibility; do
   [ -f "scripts/suites/$name.sh" ] || continue
   run_suite "$name" bash "scripts/suites/$name.sh"
 done

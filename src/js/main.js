@@ -179,10 +179,13 @@ function focusedListPlace(list, idAttribute) {
   };
 }
 
-// The control that does `action` for `item`: the item itself, or a button inside it.
+// The control that does `action` for `item`: a button inside it, or the item itself, through
+// the part of it that takes the focus where that is not the item (a student's subject is chosen
+// through its name, and one locked by a pass takes no focus).
 function actionControl(item, action) {
   if (!item) return null;
-  return item.dataset.action === action ? item : item.querySelector(`[data-action="${action}"]`);
+  if (item.dataset.action !== action) return item.querySelector(`[data-action="${action}"]`);
+  return item.querySelector('[tabindex="0"]') || item;
 }
 
 function listItemOf(list, idAttribute, id) {
@@ -225,15 +228,35 @@ function makeHint(text) {
   return paragraph;
 }
 
+// Puts `options` in place of a drop-down's options. The web engine's accessibility tree keeps the
+// options that a drop-down had when it was first shown to assistive technology and never takes new
+// ones, so the drop-down leaves the document while its options change: it comes back as a new
+// object of that tree, with its new options and its value. A drop-down put back while hidden comes
+// back without the description that `aria-describedby` gives it until that attribute is set
+// again. The focus, when it had it, comes back with it.
+function replaceOptions(select, options) {
+  const place = select.parentNode;
+  const next = select.nextSibling;
+  const focused = document.activeElement === select;
+  if (place) select.remove();
+  select.replaceChildren(...options);
+  if (place) place.insertBefore(select, next);
+  const describedBy = select.getAttribute('aria-describedby');
+  if (describedBy !== null) {
+    select.removeAttribute('aria-describedby');
+    select.setAttribute('aria-describedby', describedBy);
+  }
+  if (focused) select.focus({ preventScroll: true });
+}
+
 // Replaces the options of a subject drop-down: the first option, then one per subject in reply
 // order (value: id, text: name); the subject of `selectedId`, when given, is selected.
 function fillSubjectOptions(select, firstOption, subjects, selectedId) {
-  select.replaceChildren(firstOption);
-  subjects.forEach((subject) => {
+  replaceOptions(select, [firstOption].concat(subjects.map((subject) => {
     const option = makeOption(subject.id, subject.name);
     if (selectedId && subject.id === selectedId) option.selected = true;
-    select.append(option);
-  });
+    return option;
+  })));
 }
 
 function selectedOptionText(select) {
@@ -406,6 +429,8 @@ function fillModalField(parts, options) {
     ? String(options.defaultValue) : '';
   if (options.isPin) {
     show(parts.pinNote);
+    // The note says what the PIN must be: it describes the field.
+    input.setAttribute('aria-describedby', parts.pinNote.id);
     input.setAttribute('inputmode', 'numeric');
     const pinFilter = () => {
       const digits = input.value.replace(/[^0-9]/g, '');
@@ -414,6 +439,7 @@ function fillModalField(parts, options) {
     input.addEventListener('input', pinFilter);
     stopPinFilter = () => input.removeEventListener('input', pinFilter);
   } else {
+    input.removeAttribute('aria-describedby');
     input.setAttribute('inputmode', 'text');
   }
   show(input);
@@ -763,12 +789,11 @@ async function loadStudents() {
   const students = await invokeList('get_students', {}, 'Error loading students:');
   if (students === null) return;
   const select = byId('student-select');
-  select.replaceChildren(makeOption('', '-- Select Student --'));
-  students.forEach((student) => {
+  replaceOptions(select, [makeOption('', '-- Select Student --')].concat(students.map((student) => {
     const option = makeOption(student.id, student.name);
     if (student.id === currentStudentId) option.selected = true;
-    select.append(option);
-  });
+    return option;
+  })));
   if (students.length > 0 && !hasStudent()) {
     currentStudentId = students[0].id;
     select.value = currentStudentId;
@@ -776,7 +801,7 @@ async function loadStudents() {
     loadCards();
   } else if (students.length === 0) {
     currentStudentId = null;
-    select.replaceChildren(makeOption('', 'No Students Available'));
+    replaceOptions(select, [makeOption('', 'No Students Available')]);
     byId('cards-container').replaceChildren();
     // The paging bar goes with the list it pages.
     const pagination = byId('pagination-controls');
@@ -916,10 +941,12 @@ function buildSidebarItem(subject, available) {
     item.classList.add('is-selectable');
     item.dataset.action = 'choose';
     if (subject.id === currentSubjectId) item.classList.add('is-current');
-    // A control of the keyboard too: Tab reaches it, and Enter or Space chooses it as a click
-    // does (onSidebarKeyDown).
-    item.tabIndex = 0;
-    item.setAttribute('role', 'button');
+    // The item stays an item of the list; its name, which covers the item's box (the style
+    // sheet), is a button for the keyboard and for assistive technology too: Tab reaches it, and
+    // Enter or Space chooses it as a click does (onSidebarKeyDown).
+    name.className = 'sidebar-subject-choice';
+    name.tabIndex = 0;
+    name.setAttribute('role', 'button');
   } else {
     hide(item);
   }
@@ -1052,7 +1079,10 @@ async function loadCards() {
   if (totalPages > 1) {
     const previous = makeButton('Previous', '', () => { currentPage -= 1; loadCards(); });
     previous.disabled = currentPage === 1;
+    // A paragraph to assistive technology: the engine leaves the text of a span that is a flex
+    // item out of the accessibility tree.
     const pageText = document.createElement('span');
+    pageText.setAttribute('role', 'paragraph');
     pageText.textContent = `Page ${currentPage} of ${totalPages}`;
     const next = makeButton('Next', '', () => { currentPage += 1; loadCards(); });
     next.disabled = currentPage === totalPages;
@@ -1368,7 +1398,8 @@ function lockSidebar(locked) {
   byId('student-subject-list').querySelectorAll('li').forEach((item) => {
     item.classList.toggle('is-locked', locked);
     // While locked, Tab passes the subjects by as clicks do.
-    if (item.classList.contains('is-selectable')) item.tabIndex = locked ? -1 : 0;
+    const choice = item.querySelector('.sidebar-subject-choice');
+    if (choice) choice.tabIndex = locked ? -1 : 0;
   });
 }
 
@@ -1480,6 +1511,9 @@ function renderStudyCard() {
       const button = makeButton(cleanChoice(choice), 'choice-btn');
       button.dataset.choiceIndex = String(index);
       button.setAttribute('aria-pressed', 'false');
+      // A choice, which takes the focus when the card shows, says what it answers (the question
+      // names the answer box).
+      button.setAttribute('aria-describedby', 'study-question');
       choicesArea.append(button);
     });
   } else {
@@ -1758,12 +1792,14 @@ function buildAttemptEntry(attempt) {
   const entry = document.createElement('div');
   entry.className = correct ? 'dashboard-item attempt-correct' : 'dashboard-item attempt-incorrect';
 
+  // The head line's two parts are blocks: the engine leaves the text of a span that is a flex
+  // item out of the accessibility tree.
   const head = document.createElement('div');
   head.className = 'attempt-head';
-  const status = document.createElement('span');
+  const status = document.createElement('div');
   status.className = 'attempt-status';
   status.textContent = correct ? 'Correct' : 'Incorrect';
-  const time = document.createElement('span');
+  const time = document.createElement('div');
   time.className = 'attempt-time';
   time.textContent = formatAttemptTime(attempt.timestamp);
   head.append(status, time);
@@ -2060,5 +2096,33 @@ function whenContentLoaded(listener) {
   }
 }
 
+// The "?" icons. The bubble that the style sheet draws from `data-tooltip` is no text of the page,
+// so assistive technology gets that text another way. An icon inside a button or a label leaves the
+// control's name (which its "?" would join) and describes the control through a hidden copy of its
+// text: the engine takes an icon's own name into the name of a control that a label names. Any
+// other icon is an image named by its text that takes the focus itself; the style sheet shows its
+// bubble while it has it.
+function setupTooltipIcons() {
+  document.querySelectorAll('.tooltip-icon').forEach((icon, index) => {
+    const host = icon.closest('button, label');
+    const control = host && (host.tagName === 'LABEL' ? host.control : host);
+    if (control) {
+      icon.setAttribute('aria-hidden', 'true');
+      const text = document.createElement('span');
+      text.id = `tooltip-text-${index + 1}`;
+      text.hidden = true;
+      text.textContent = icon.dataset.tooltip || '';
+      icon.after(text);
+      const described = control.getAttribute('aria-describedby');
+      control.setAttribute('aria-describedby', described ? `${described} ${text.id}` : text.id);
+    } else {
+      icon.setAttribute('role', 'img');
+      icon.setAttribute('aria-label', icon.dataset.tooltip || '');
+      icon.tabIndex = 0;
+    }
+  });
+}
+
 whenContentLoaded(startPage);
 whenContentLoaded(setupIncorrectPrintListener);
+whenContentLoaded(setupTooltipIcons);

@@ -522,15 +522,16 @@ def sub_the_students_subjects_are_chosen_from_the_keyboard(window):
     focus(window, "theme-toggle-btn")
     for index, key in [(0, "Return"), (1, "space")]:
         window.key("Tab")
-        window.wait(f"const a = document.activeElement; return a.dataset.subjectId === {items[index]!r};",
+        window.wait(f"const a = document.activeElement.closest('[data-subject-id]');"
+                    f"return !!a && a.dataset.subjectId === {items[index]!r};",
                     f"Tab to subject {index + 1}, the focus is on {window.active()!r}")
         ring = window.js("const a = document.activeElement; const s = getComputedStyle(a);"
                          "return [a.matches(':focus-visible'), s.outlineStyle, parseFloat(s.outlineWidth)];")
         check(ring[0] and ring[1] != "none" and ring[2] > 0, f"no visible focus ring on subject {index + 1}: {ring}")
         window.key(key)
-        window.wait(f"return currentSubjectId === {items[index]!r} &&"
-                    f"document.activeElement.dataset.subjectId === {items[index]!r} &&"
-                    "document.activeElement.classList.contains('is-current');",
+        window.wait(f"const a = document.activeElement.closest('[data-subject-id]');"
+                    f"return currentSubjectId === {items[index]!r} && !!a && a.dataset.subjectId === {items[index]!r} &&"
+                    "a.classList.contains('is-current');",
                     f"{key} on subject {index + 1} should choose it and keep the focus on it")
 
 
@@ -1070,16 +1071,16 @@ def sub_assistive_technology_finds_names(window):
     equal(critical_findings(window), [], "critical findings with the report open")
     equal(window.js(ROLE_AND_NAME, "dashboard-modal"), ["dialog", "true", "Student Progress Report"], "the report")
     window.js("closeDashboard();")
-    # A study card: the choices say which one is picked, the result line is a polite live region.
+    # A study card: the choices say which one is picked, the result line shows inside a status region.
     enter_student_mode(window)
     start_a_pass_over(window, window.subjects[0])
     window.wait(FOCUS_IN_CARD, "the focus on the first choice")
     pick_the_first_choice(window, 3)
     window.key("Return")
     window.wait("return document.getElementById('study-answer').textContent === 'Correct!';", "the result")
-    equal(window.js("const e = document.getElementById('study-answer');"
-                    "return [e.getAttribute('aria-live'), e.getAttribute('aria-atomic')];"), ["polite", "true"],
-          "the result line")
+    equal(window.js("const e = document.getElementById('study-answer').parentElement;"
+                    "return [e.id, e.getAttribute('role'), getComputedStyle(e).display];"),
+          ["study-result-status", "status", "block"], "the status region around the result line")
     equal(critical_findings(window), [], "critical findings in the study view")
     window.key("Return")
     window.wait("return document.getElementById('study-session-view').style.display === 'none';", "the pass ended")

@@ -239,9 +239,10 @@ def start_on_the_open_report(ctx, home):
     x11.key(window, "Return")
     wait_for(window, ADD_STUDENT, button_colour, "parent mode did not open")
 
-    # From the page's start, the ninth stop is "View Progress Report": the report opens with the
+    # From the page's start, the tenth stop is "View Progress Report" (the picker, the mode and
+    # theme buttons, the help icon of "Student Info", five buttons): the report opens with the
     # focus on its close button.
-    press(window, *["Tab"] * 9, "Return")
+    press(window, *["Tab"] * 10, "Return")
     wait_for(window, SIDEBAR_PADDING, REPORT_OPEN["light"], "the report did not open")
     return app, window, folder
 
@@ -254,12 +255,12 @@ def test_the_printed_report_lies_on_white_paper_in_both_themes(ctx):
         light = print_the_open_report(window, folder, "light.pdf")
 
         # The report closed (its close button gives the focus back to "View Progress Report"), the
-        # theme button six stops before that, and the report opened again in the dark theme.
+        # theme button seven stops before that, and the report opened again in the dark theme.
         press(window, "shift+Tab", "shift+Tab", "Return")
         wait_for(window, SIDEBAR_PADDING, light_sidebar, "the report did not close")
-        press(window, *["shift+Tab"] * 6, "Return")
+        press(window, *["shift+Tab"] * 7, "Return")
         wait_for(window, SIDEBAR_PADDING, dark_sidebar, "the theme button did not switch to the dark theme")
-        press(window, *["Tab"] * 6, "Return")
+        press(window, *["Tab"] * 7, "Return")
         wait_for(window, SIDEBAR_PADDING, REPORT_OPEN["dark"], "the report did not open in the dark theme")
         dark = print_the_open_report(window, folder, "dark.pdf")
 

@@ -18,6 +18,7 @@ import time
 import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import axe_in_every_view  # noqa: E402
 import bridge_tests  # noqa: E402
 from checks import Failure, check, equal  # noqa: E402
 import everyday_use  # noqa: E402
@@ -507,6 +508,7 @@ TESTS = [
     *single_instance.TESTS,
     *page_process.TESTS,
     *everyday_use.TESTS,
+    *axe_in_every_view.TESTS,
     *printed_report.TESTS,
     *software_rendering.TESTS,
 ]

@@ -136,7 +136,7 @@ test('each correct-choice radio of the editor is named by its row\'s choice', as
   await expect(page.getByRole('radio', { name: 'Seven', exact: true })).toHaveAttribute('value', '3');
 });
 
-test('a study choice says whether it is picked; the result line is a polite live region', async ({ app, page }) => {
+test('a study choice says whether it is picked; the result line shows inside a status region that stays displayed', async ({ app, page }) => {
   const sid = await addStudent(app, 'Ola');
   const subjectId = await addSubject(app, 'Maths', { published: true });
   await addCard(app, sid, { question: 'Pick one', choices: ['Four', '*Five'], subjectId });
@@ -153,9 +153,195 @@ test('a study choice says whether it is picked; the result line is a polite live
     await expect(picked).toHaveAttribute('aria-pressed', 'true');
     await expect(other).toHaveAttribute('aria-pressed', 'false');
   }
+  // A screen reader announces what is added to a live region that is displayed already: the region
+  // stays displayed while the card waits for its answer, and the result line shows inside it.
   const result = page.locator('#study-answer');
-  await expect(result).toHaveAttribute('aria-live', 'polite');
-  await expect(result).toHaveAttribute('aria-atomic', 'true');
+  const status = page.getByRole('status');
+  await expect(status).toHaveCount(1);
+  await expect(status).toHaveAttribute('id', 'study-result-status');
+  await expect(status).not.toHaveCSS('display', 'none');
+  await expect(result).toBeHidden();
+  await expect(status.locator('#study-answer')).toHaveCount(1);
   await page.keyboard.press('Enter');
   await expect(result).toHaveText('Correct!');
+  await expect(status).toHaveText('Correct!');
+});
+
+test('a drop-down whose options are replaced stays the same control, with its value, its handler and the focus', async ({ app, page }) => {
+  const sid = await addStudent(app, 'Ola');
+  await addStudent(app, 'Pia');
+  const maths = await addSubject(app, 'Maths');
+  await addCard(app, sid, { question: 'Two?', answer: '2', subjectId: maths });
+  const ui = new Ui(page);
+  await ui.openAsParent(app);
+  // The editor's subject list arrives after the editor has opened; the parent has already reached
+  // the drop-down by then.
+  const release = app.hold('get_subjects');
+  await page.locator('#add-card-btn').click();
+  const subjectSelect = page.locator('#card-subject-select');
+  await subjectSelect.focus();
+  await page.evaluate(() => { window.__subjectSelect = document.getElementById('card-subject-select'); });
+  release();
+  await expect(subjectSelect.locator('option')).toHaveText(['None', 'Maths']);
+  await expect(subjectSelect).toBeFocused();
+  await expect(subjectSelect).toHaveValue('');
+  expect(await page.evaluate(() => window.__subjectSelect === document.getElementById('card-subject-select'))).toBe(true);
+
+  // The student picker, refilled after a student was added, still chooses a student.
+  await page.evaluate(() => { window.__picker = document.getElementById('student-select'); });
+  await page.locator('#add-student-btn').click();
+  await ui.modal('Add Student', 'Enter student name:');
+  await expect(ui.input).toBeFocused();
+  await page.keyboard.type('Quinn');
+  await page.keyboard.press('Enter');
+  const picker = page.locator('#student-select');
+  await expect(picker.locator('option')).toHaveText(['-- Select Student --', 'Ola', 'Pia', 'Quinn']);
+  await expect(picker).toHaveValue(sid);
+  expect(await page.evaluate(() => window.__picker === document.getElementById('student-select'))).toBe(true);
+  await picker.selectOption({ label: 'Pia' });
+  await expect(page.locator('#cards-container')).toHaveText(TEXT.noCards);
+
+  // The card filter, refilled after a subject was assigned, still filters.
+  await page.locator('#student-subject-list button', { hasText: 'Assign' }).click();
+  await expect(page.locator('#student-subject-list button', { hasText: 'Unassign' })).toHaveCount(1);
+  await picker.selectOption({ label: 'Ola' });
+  await expect(page.locator('#cards-container .card-item')).toHaveCount(1);
+  await page.locator('#parent-subject-filter').selectOption({ label: 'Maths' });
+  await expect.poll(() => app.callsOf('get_cards').at(-1).args.subjectId).toBe(maths);
+});
+
+test('the themed modal is described by its message, a PIN field by the PIN rule; a study card\'s question names or describes where the focus lands', async ({ app, page }) => {
+  const sid = await addStudent(app, 'Ola');
+  const subjectId = await addSubject(app, 'Maths', { published: true });
+  await addCard(app, sid, { question: 'Pick one', choices: ['*Four', 'Five'], subjectId });
+  await addCard(app, sid, { question: 'Two and two?', answer: '4', subjectId });
+  const ui = new Ui(page);
+  await ui.openAsParent(app);
+  const dialog = page.getByRole('dialog');
+
+  await page.locator('#update-pin-btn').click();
+  await ui.modal('Parent Settings');
+  await expect(dialog).toHaveAccessibleDescription(
+    'Do you want to change your PIN? (Click Cancel to change your Security Questions instead.)');
+  await expect(ui.okBtn).toBeFocused();
+  await page.keyboard.press('Enter');
+  await ui.modal('PIN Length', 'Choose your PIN length:');
+  await expect(dialog).toHaveAccessibleDescription('Choose your PIN length:');
+  await page.keyboard.press('Enter');
+  await ui.modal('Create PIN', 'Create a 4-digit PIN.');
+  await expect(dialog).toHaveAccessibleDescription('Create a 4-digit PIN.');
+  await expect(ui.input).toBeFocused();
+  await expect(ui.input).toHaveAccessibleName('Create PIN Create a 4-digit PIN.');
+  await expect(ui.input).toHaveAccessibleDescription(TEXT.pinNote);
+  await ui.escape();
+  await ui.expectClosed();
+
+  // A prompt that asks for no PIN: the note is hidden and describes nothing.
+  await page.locator('#add-student-btn').click();
+  await ui.modal('Add Student', 'Enter student name:');
+  await expect(ui.input).toBeFocused();
+  await expect(ui.input).toHaveAccessibleDescription('');
+  await expect(dialog).toHaveAccessibleDescription('Enter student name:');
+  await ui.escape();
+  await ui.expectClosed();
+
+  await page.locator('#mode-toggle-btn').click();
+  await ui.expectStudentMode();
+  await page.locator('#start-study-btn').click();
+  for (let card = 0; card < 2; card += 1) {
+    const question = await page.locator('#study-question').textContent();
+    if (question === 'Pick one') {
+      const first = page.getByRole('button', { name: 'Four', exact: true });
+      await expect(first).toBeFocused();
+      await expect(first).toHaveAccessibleDescription('Pick one');
+      await expect(page.getByRole('button', { name: 'Five', exact: true })).toHaveAccessibleDescription('Pick one');
+      await first.press('Space');
+    } else {
+      const field = page.locator('#study-answer-input');
+      await expect(field).toBeFocused();
+      // Named by the question it answers, beyond its placeholder.
+      await expect(field).toHaveAccessibleName('Two and two?');
+      await expect(field).toHaveAttribute('placeholder', 'Type your answer here...');
+      await page.keyboard.type('4');
+    }
+    await page.keyboard.press('Enter');
+    await expect(page.locator('#next-card-btn')).toBeFocused();
+    await expect(page.locator('#study-answer')).toHaveText('Correct!');
+    await page.keyboard.press('Enter');
+  }
+  await expect(page.locator('#study-session-view')).toBeHidden();
+});
+
+test('the "?" icons: one beside a label takes the focus, shows its bubble and is named by its text; one inside a control describes it', async ({ app, page }) => {
+  await addStudent(app, 'Ola');
+  const ui = new Ui(page);
+  await ui.openAsParent(app);
+  const bubble = (icon) => icon.evaluate((e) => [getComputedStyle(e, '::after').opacity, getComputedStyle(e, '::before').opacity]);
+  for (const [text, before] of [['Add, edit, or remove student profiles.', '#mode-toggle-btn'],
+    ['Save a backup of your data, or load a previously saved backup.', '#update-pin-btn']]) {
+    const icon = page.getByRole('img', { name: text, exact: true });
+    await expect(icon).toHaveText('?');
+    await expect(icon).toHaveAttribute('tabindex', '0');
+    expect(await bubble(icon)).toEqual(['0', '0']);
+    // Tab from the control before it reaches it, and its bubble shows while it has the focus.
+    await page.locator(before).focus();
+    if (before === '#mode-toggle-btn') await page.keyboard.press('Tab');
+    await page.keyboard.press('Tab');
+    await expect(icon).toBeFocused();
+    await expect.poll(() => bubble(icon)).toEqual(['1', '1']);
+    await page.keyboard.press('Tab');
+    await expect(icon).not.toBeFocused();
+    await expect.poll(() => bubble(icon)).toEqual(['0', '0']);
+  }
+  const report = page.locator('#open-dashboard-btn');
+  await expect(report).toHaveAccessibleName('View Progress Report');
+  await expect(report).toHaveAccessibleDescription("View a detailed report of the student's study attempts and accuracy.");
+  const filter = page.locator('#parent-subject-filter');
+  await expect(filter).toHaveAccessibleName(/^Filter Cards by Subject ?:$/);
+  await expect(filter).toHaveAccessibleDescription('Filter the displayed cards by a specific subject.');
+  // Neither icon inside a control takes the focus of its own, and each still shows its bubble under the pointer.
+  for (const icon of [report.locator('.tooltip-icon'), page.locator('label[for="parent-subject-filter"] .tooltip-icon')]) {
+    await expect(icon).not.toHaveAttribute('tabindex', /.*/);
+    await icon.hover();
+    await expect.poll(() => bubble(icon)).toEqual(['1', '1']);
+  }
+});
+
+test('the header\'s controls and the report\'s close button are named in words; the student\'s subjects are a list of buttons', async ({ app, page }) => {
+  const sid = await addStudent(app, 'Ola');
+  const subjectId = await addSubject(app, 'Maths', { published: true });
+  await addSubject(app, 'Rivers', { published: true });
+  await addCard(app, sid, { question: 'Two?', answer: '2', subjectId });
+  const ui = new Ui(page);
+  await ui.openAsStudent(app);
+  await expect(page.locator('#student-select')).toHaveAccessibleName('Select Student');
+  await expect(page.locator('#student-select')).toHaveValue(sid);
+  const theme = page.locator('#theme-toggle-btn');
+  for (const face of ['🌙', '☀️', '🌙']) {
+    await expect(theme).toHaveText(face);
+    await expect(theme).toHaveAccessibleName('Toggle Theme');
+    if (face !== '🌙' || (await page.evaluate(() => localStorage.getItem('theme'))) === 'light') await theme.click();
+  }
+  const list = page.getByRole('list').filter({ has: page.getByRole('button', { name: 'Maths', exact: true }) });
+  await expect(list).toHaveAttribute('id', 'student-subject-list');
+  await expect(list.getByRole('listitem')).toHaveCount(2);
+  for (const name of ['Maths', 'Rivers']) {
+    await expect(list.getByRole('listitem').filter({ hasText: name }).getByRole('button', { name, exact: true }))
+      .toHaveAttribute('tabindex', '0');
+  }
+  // The name of a subject covers its item inside the item's border: a click anywhere on it, and
+  // its focus, are the item's.
+  const box = await list.getByRole('listitem').first().evaluate((item) => {
+    const outer = item.getBoundingClientRect();
+    const inner = item.querySelector('[role="button"]').getBoundingClientRect();
+    return [inner.left - outer.left, outer.right - inner.right, inner.top - outer.top, outer.bottom - inner.bottom];
+  });
+  expect(box).toEqual([1, 1, 1, 1]);
+
+  await page.locator('#mode-toggle-btn').click();
+  await ui.login(PARENT.pin);
+  await ui.expectParentMode();
+  await page.locator('#open-dashboard-btn').click();
+  await expect(page.getByRole('button', { name: 'Close', exact: true })).toBeFocused();
+  await expect(page.locator('#close-dashboard-btn')).toHaveText('×');
 });

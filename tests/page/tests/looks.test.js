@@ -221,7 +221,7 @@ for (const [theme, c] of Object.entries(THEMES)) {
       const parts = (entry) => ({
         head: entry.locator(':scope > div').nth(0),
         status: entry.locator('.attempt-status'),
-        time: entry.locator(':scope > div').nth(0).locator('span').nth(1),
+        time: entry.locator(':scope > div').nth(0).locator(':scope > *').nth(1),
         question: entry.locator(':scope > div').nth(1),
       });
 

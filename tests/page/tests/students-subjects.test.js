@@ -304,17 +304,22 @@ test('the keyboard on the sidebar: Enter or Space chooses a student\'s subject a
   const geoItem = items.filter({ hasText: 'Geography' });
   const historyItem = items.filter({ hasText: 'History' });
   await expect(items.filter({ hasText: 'Secret' })).toBeHidden();
-  await expect(geoItem).toHaveAttribute('tabindex', '0');
-  await expect(geoItem).toHaveAttribute('role', 'button');
+  // Each subject stays an item of a list, and its name is the button that takes the keys.
+  await expect(page.locator('#student-subject-list')).toHaveAttribute('role', 'list');
+  await expect(page.getByRole('listitem').filter({ visible: true })).toHaveCount(2);
+  await expect(geoItem).not.toHaveAttribute('role');
+  const button = (item) => item.getByRole('button');
+  await expect(button(geoItem)).toHaveAccessibleName('Geography');
+  await expect(button(geoItem)).toHaveAttribute('tabindex', '0');
 
   for (const [item, other, key] of [[historyItem, geoItem, 'Enter'], [geoItem, historyItem, ' ']]) {
-    await item.focus();
+    await button(item).focus();
     await page.keyboard.press(key);
-    // Only a redraw marks the chosen subject: the focus has stayed on its new item.
+    // Only a redraw marks the chosen subject: the focus has stayed on its new item's button.
     await expect(item).toHaveClass(/is-current/);
     await expect(other).not.toHaveClass(/is-current/);
     await settle(page);
-    await expect(item).toBeFocused();
+    await expect(button(item)).toBeFocused();
   }
   expect(app.callsOf('get_study_session'), 'neither key starts a pass').toEqual([]);
   await ui.expectNoModal();

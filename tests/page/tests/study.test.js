@@ -84,8 +84,9 @@ test('a full pass with a miss, the review, "Great Job!" and completion', async (
     await expect(v.next).toBeHidden();
     const q = await answerShown(page, answers, { via: i === 1 ? 'click' : 'enter' });
     seen.push(q);
-    // The result line is announced when it changes.
-    await expect(v.result).toHaveAttribute('aria-live', 'polite');
+    // The result line shows inside the card's status region, which is announced when it takes it.
+    await expect(page.locator('#study-result-status')).toHaveAttribute('role', 'status');
+    await expect(page.locator('#study-result-status > #study-answer')).toBeVisible();
     if (q === 'Capital of France?') {
       await expect(v.result).toHaveText("Incorrect. You'll see this one again later!");
     } else {
@@ -385,7 +386,7 @@ test('a subject chosen from the keyboard while the review is offered: the key ch
   await ui.openAsStudent(app);
   const alpha = page.locator('#student-subject-list li', { hasText: 'Alpha' });
   const beta = page.locator('#student-subject-list li', { hasText: 'Beta' });
-  await alpha.focus();
+  await alpha.getByRole('button').focus();
   await page.keyboard.press('Enter');
   await expect(alpha).toHaveClass(/is-current/);
   await v.start.click();
@@ -395,11 +396,11 @@ test('a subject chosen from the keyboard while the review is offered: the key ch
   await expect(v.review).toBeVisible();
 
   for (const key of ['Enter', ' ']) {
-    await beta.focus();
+    await beta.getByRole('button').focus();
     await page.keyboard.press(key);
     await expect(beta).toHaveClass(/is-current/);
     await settle(page);
-    await expect(beta).toBeFocused();
+    await expect(beta.getByRole('button')).toBeFocused();
     await expect(v.study, `${JSON.stringify(key)} on a subject does not start the review`).toBeHidden();
     await expect(v.review).toBeVisible();
   }
@@ -427,13 +428,13 @@ test('the sidebar locked by a pass: its subjects leave the tab order, and neithe
   await expect(v.input).toBeFocused();
   for (const item of [alpha, beta]) {
     await expect(item).toHaveClass(/is-locked/);
-    await expect(item).toHaveAttribute('tabindex', '-1');
+    await expect(item.getByRole('button')).toHaveAttribute('tabindex', '-1');
   }
   await v.input.fill('1');
   const subjectLoads = app.callsOf('get_subjects').length;
   await beta.click({ force: true });
   for (const key of ['Enter', ' ']) {
-    await beta.focus();
+    await beta.getByRole('button').focus();
     await page.keyboard.press(key);
   }
   await settle(page);
@@ -451,7 +452,7 @@ test('the sidebar locked by a pass: its subjects leave the tab order, and neithe
   await expect(alpha).toBeHidden();
   await expect(beta).toHaveClass(/is-current/);
   await expect(beta).not.toHaveClass(/is-locked/);
-  await expect(beta).toHaveAttribute('tabindex', '0');
+  await expect(beta.getByRole('button')).toHaveAttribute('tabindex', '0');
 });
 
 test('changing the pick on a choice card grades the last choice picked', async ({ app, page }) => {
