@@ -10,7 +10,7 @@ namespace lq::files {
 
 Expected<void, std::string> refuse_unless_regular(mode_t mode) {
     if (S_ISREG(mode)) return {};
-    if (S_ISDIR(mode)) return unexpected(os_error_text(EISDIR));
+    if (S_ISDIR(mode)) return os_failure(EISDIR);
     const char* kind = S_ISFIFO(mode)  ? "named pipe"
                        : S_ISSOCK(mode) ? "socket"
                        : S_ISCHR(mode)  ? "character device"
