@@ -87,7 +87,7 @@ CommandReply CommandClient::call(std::string command, shell::Payload payload) {
     if (!ok) {
         // The responder rejects with a text only.
         reply.text = value.is_string() ? value.get<std::string>()
-                                       : *json::value_text(value, json::InvalidUtf8::replace);
+                                       : json::value_text_replacing_bad_utf8(value);
         return reply;
     }
     // A text that is not valid UTF-8 (a built-in's value) cannot be written as JSON.
