@@ -35,22 +35,15 @@ Expected<void, std::string> read_utf8_file_at(int folder, const std::string& pat
     // returns at once, and the check below refuses it.
     UniqueFd fd(::openat(folder, path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!fd.valid()) return os_failure(errno);
-    struct stat opened {};
-    if (::fstat(fd.get(), &opened) != 0) return os_failure(errno);
-    if (auto regular = refuse_unless_regular(opened.st_mode); !regular) {
-        return unexpected(std::move(regular).error());
-    }
-    const int flags = ::fcntl(fd.get(), F_GETFL);
-    if (flags == -1 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) == -1) {
-        return os_failure(errno);
-    }
+    auto opened = opened_regular_file_status(fd.get());
+    if (!opened) return unexpected(std::move(opened).error());
 
     // Read straight into the buffer, which is never zero-filled first; one byte beyond the
     // known size lets the end show up without growing it. A file too large for the memory left
     // is one that cannot be read, with the system's own words for it.
     try {
         std::size_t capacity = 8192;
-        if (opened.st_size > 0) capacity = static_cast<std::size_t>(opened.st_size) + 1;
+        if (opened->st_size > 0) capacity = static_cast<std::size_t>(opened->st_size) + 1;
         content.reserve(capacity);
         for (;;) {
             if (content.size() == content.capacity()) content.reserve(content.capacity() * 2);
