@@ -17,13 +17,13 @@
 #include "common/files/unique_fd.h"
 #include "common/files/write_all.h"
 #include "common/text/text_buffer.h"
-#include "db/queries/backup_sql.h"
+#include "db/backup/backed_up_tables.h"
+#include "db/backup/backup_scan.h"
 #include "db/backup/backup_tables.h"
 #include "db/backup/backup_text.h"
 #include "db/connection.h"
 #include "direct_sql.h"
 #include "figures.h"
-#include "db/backup/backup_scan.h"
 
 namespace lq::bench {
 namespace {
@@ -44,11 +44,11 @@ void print_step(const char* name, double seconds, double bytes) {
 // The four SELECTs stepped to the end with every column read (raw SQLite calls), and nothing else.
 void step_the_tables(db::Connection& connection) {
     std::int64_t checksum = 0;
-    for (std::string_view sql : {db::sql::kExportStudents, db::sql::kExportSubjects, db::sql::kExportCards, db::sql::kExportAttempts}) {
-        auto read = direct_read_all(connection.handle(), sql);
+    db::for_each_backed_up_table([&]<class Row>(db::TableInDocument<Row>) {
+        auto read = direct_read_all(connection.handle(), db::kStatementsOf<Row>.select);
         if (!read) throw BenchFailure(read.error());
         checksum += *read;
-    }
+    });
     if (checksum == 42) std::printf(" ");  // keeps the reads from being optimised away
 }
 
@@ -119,8 +119,7 @@ Expected<void, std::string> print_backup_steps(const Dataset& dataset, const Wor
                        }
                        db::BackupRowInserter inserter(connection);
                        auto insert = [&](const auto& row) { return inserter.insert(row).has_value(); };
-                       db::BackupRowHandlers handlers{insert, insert, insert, insert};
-                       scan_or_fail(text.view(), handlers);
+                       scan_or_fail(text.view(), db::one_handler_for_every_table(insert));
                        if (!connection.execute_batch("COMMIT;")) throw BenchFailure("COMMIT failed");
                    }),
                    size);

@@ -12,9 +12,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 
+#include "db/backup/backed_up_tables.h"
 #include "db/queries/attempts_sql.h"
-#include "db/queries/backup_sql.h"
 #include "db/queries/cards_sql.h"
 #include "db/subquery_flattening.h"
 #include "db/transaction_sql.h"
@@ -99,52 +100,33 @@ Expected<void, std::string> raw_import(sqlite3* db, const db::AppBackup& backup)
         (void)exec(db, db::sql::kRollback);
         return unexpected(std::move(error));
     };
-    for (std::string_view sql : db::sql::kEmptyBackupTables) {
+    for (std::string_view sql : db::kEmptyingOrder) {
         if (auto deleted = exec(db, std::string(sql).c_str()); !deleted) return fail(deleted.error());
     }
-    {
-        auto students = prepare(db, db::sql::kImportStudent);
-        auto subjects = prepare(db, db::sql::kImportSubject);
-        auto cards = prepare(db, db::sql::kImportCard);
-        auto attempts = prepare(db, db::sql::kImportAttempt);
-        if (!students || !subjects || !cards || !attempts) return fail("prepare failed");
-        for (const auto& s : backup.students) {
-            if (auto ok = insert_row(db, students->get(), s.id, s.display_name, s.grade_range); !ok) {
-                return fail(ok.error());
-            }
+    Expected<void, std::string> inserted;
+    db::for_each_backed_up_table([&]<class Row>(db::TableInDocument<Row>) {
+        if (!inserted) return;
+        auto statement = prepare(db, db::kStatementsOf<Row>.insert);
+        if (!statement) {
+            inserted = unexpected(std::string("prepare failed"));
+            return;
         }
-        for (const auto& s : backup.subjects) {
-            if (auto ok = insert_row(db, subjects->get(), s.id, s.name, s.is_published); !ok) {
-                return fail(ok.error());
-            }
+        for (const Row& row : db::table_of<Row>(backup)) {
+            inserted = std::apply([&](const auto&... values) { return insert_row(db, statement->get(), values...); },
+                                  records::members_of(row));
+            if (!inserted) return;
         }
-        for (const auto& c : backup.cards) {
-            if (auto ok = insert_row(db, cards->get(), c.id, c.type, c.question, c.choices,
-                                     c.accepted_answers, c.source, c.status, c.grade_range,
-                                     c.difficulty, c.subject_id, c.student_id);
-                !ok) {
-                return fail(ok.error());
-            }
-        }
-        for (const auto& a : backup.attempts) {
-            if (auto ok = insert_row(db, attempts->get(), a.id, a.student_id, a.card_id,
-                                     a.submitted_answer, a.is_correct, a.attempt_number,
-                                     a.attempted_at);
-                !ok) {
-                return fail(ok.error());
-            }
-        }
-    }
+    });
+    if (!inserted) return fail(inserted.error());
     return exec(db, db::sql::kCommit);
 }
 
 Expected<void, std::string> sqlite3_cli_dump(const std::string& db_path, const std::string& out_path) {
     // The export's four reads, each ended by a semicolon.
     std::string queries;
-    for (std::string_view sql : {db::sql::kExportStudents, db::sql::kExportSubjects,
-                                 db::sql::kExportCards, db::sql::kExportAttempts}) {
-        queries.append(sql).append(";");
-    }
+    db::for_each_backed_up_table([&]<class Row>(db::TableInDocument<Row>) {
+        queries.append(db::kStatementsOf<Row>.select).append(";");
+    });
     pid_t child = fork();
     if (child == -1) return unexpected(std::string("fork failed"));
     if (child == 0) {

@@ -10,9 +10,10 @@
 
 namespace lq::db {
 
-// The columns of "SELECT <columns> FROM ...".
+// The columns of "SELECT <columns> FROM ...", white space before SELECT passed over.
 constexpr std::string_view selected_columns(std::string_view sql) {
     constexpr std::string_view select = "SELECT ";
+    while (!sql.empty() && (sql.front() == ' ' || sql.front() == '\n')) sql.remove_prefix(1);
     if (!sql.starts_with(select)) return {};
     sql.remove_prefix(select.size());
     for (std::size_t at = 0; at + 4 <= sql.size(); ++at) {

@@ -28,7 +28,7 @@ Error Decoder::mismatch(std::string_view expected) {
             cursor_.advance();
             const std::string_view rest = c == 'n' ? "ull" : c == 't' ? "rue" : "alse";
             if (auto word = expect_word_rest(cursor_, rest); !word) return std::move(word).error();
-            found = c == 'n' ? "null" : c == 't' ? "boolean `true`" : "boolean `false`";
+            found = c == 'n' ? "null" : describe_boolean(c == 't');
             break;
         }
         case '"': {

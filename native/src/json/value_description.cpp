@@ -55,13 +55,18 @@ std::string format_double(double value) {
     return out;
 }
 
+std::string describe_integer(std::uint64_t value) { return "integer `" + std::to_string(value) + "`"; }
+std::string describe_integer(std::int64_t value) { return "integer `" + std::to_string(value) + "`"; }
+std::string describe_floating(double value) { return "floating point `" + format_double(value) + "`"; }
+std::string describe_boolean(bool value) { return value ? "boolean `true`" : "boolean `false`"; }
+
 std::string describe_number(const Number& number) {
     switch (number.kind) {
-        case Number::Kind::unsigned_integer: return "integer `" + std::to_string(number.unsigned_value) + "`";
-        case Number::Kind::negative_integer: return "integer `" + std::to_string(number.negative_value) + "`";
+        case Number::Kind::unsigned_integer: return describe_integer(number.unsigned_value);
+        case Number::Kind::negative_integer: return describe_integer(number.negative_value);
         case Number::Kind::floating: break;
     }
-    return "floating point `" + format_double(number.floating_value) + "`";
+    return describe_floating(number.floating_value);
 }
 
 std::string describe_string(std::string_view content) {
@@ -101,20 +106,25 @@ std::string describe_string(std::string_view content) {
     return out;
 }
 
-std::string invalid_type_message(std::string_view found, std::string_view expected) {
-    std::string out = "invalid type: ";
+namespace {
+
+std::string refusal_message(std::string_view refusal, std::string_view found, std::string_view expected) {
+    std::string out(refusal);
+    out += ": ";
     out += found;
     out += ", expected ";
     out += expected;
     return out;
 }
 
+}  // namespace
+
+std::string invalid_type_message(std::string_view found, std::string_view expected) {
+    return refusal_message("invalid type", found, expected);
+}
+
 std::string invalid_value_message(std::string_view found, std::string_view expected) {
-    std::string out = "invalid value: ";
-    out += found;
-    out += ", expected ";
-    out += expected;
-    return out;
+    return refusal_message("invalid value", found, expected);
 }
 
 }  // namespace lq::json

@@ -62,4 +62,14 @@ Expected<std::string, Utf8Fault> value_text(const Value& value, InvalidUtf8 rule
     return text;
 }
 
+// The compact text of `value`, the bad bytes of a text in it that is not UTF-8 written as
+// U+FFFD: this cannot fail.
+template <class Value>
+std::string value_text_replacing_bad_utf8(const Value& value) {
+    std::string text;
+    Writer<std::string> out(text, InvalidUtf8::replace);
+    write_value(out, value);
+    return text;
+}
+
 }  // namespace lq::json

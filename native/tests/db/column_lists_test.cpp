@@ -56,6 +56,7 @@ constexpr StatementCase kCases[] = {
     {"INSERT INTO probes (id, count, note) VALUES (?1, ?2)", false, false},  // a parameter short
     {"INSERT INTO probes (id, note, count) VALUES (?1, ?2, ?3)", false, false},
     {"INSERT INTO probes (id, count) VALUES (?1, ?2, ?3)", false, false},
+    {"\n    SELECT id, count, note\n    FROM probes\n", true, false},  // laid out over lines
 };
 
 // The check runs where it is meant to: in constant expressions.

@@ -30,14 +30,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The mark in the names of the export's new files: the names below that look like one (or almost)
+// are made with it.
 constexpr const char* kMarker = ".larkhollow-export-";
 
-// A name of the export's new files for `target`: "." + target + the marker + eight lower-case
-// hex digits.
+// A name of the export's new files (by the file layer's own rule) made for `target`.
 bool is_new_file_name_of(const std::string& name, const std::string& target) {
-    const std::string stem = "." + target + kMarker;
-    if (name.size() != stem.size() + 8 || name.compare(0, stem.size(), stem) != 0) return false;
-    return name.find_first_not_of("0123456789abcdef", stem.size()) == std::string::npos;
+    return files::is_new_file_name(name) && name.starts_with("." + target + kMarker);
 }
 
 // Starts an export of `db_path` to `backup` in a child and kills it once its new file beside

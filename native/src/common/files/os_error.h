@@ -7,6 +7,9 @@
 
 namespace lq::files {
 
+// The system's message alone, for example "No such file or directory".
+std::string os_message(int error_number);
+
 // For example "No such file or directory (os error 2)".
 std::string os_error_text(int error_number);
 

@@ -22,35 +22,28 @@ Expected<void, std::string> read_utf8_file(const std::string& path, text::TextBu
 Expected<void, std::string> read_utf8_file_at(int folder, const std::string& path,
                                               text::TextBuffer& content) {
     content.clear();
-    if (path.find('\0') != std::string::npos) return unexpected(os_error_text(EINVAL));
+    if (path.find('\0') != std::string::npos) return os_failure(EINVAL);
     // Only a regular file is read. Opening anything else can wait without end (a named pipe
     // with nobody writing to it) or have effects of its own (a device), and reading it may
     // never end.
     struct stat named {};
-    if (::fstatat(folder, path.c_str(), &named, 0) != 0) return unexpected(os_error_text(errno));
+    if (::fstatat(folder, path.c_str(), &named, 0) != 0) return os_failure(errno);
     if (auto regular = refuse_unless_regular(named.st_mode); !regular) {
         return unexpected(std::move(regular).error());
     }
     // O_NONBLOCK: should the path have been swapped for a named pipe since, the open still
     // returns at once, and the check below refuses it.
     UniqueFd fd(::openat(folder, path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (!fd.valid()) return unexpected(os_error_text(errno));
-    struct stat opened {};
-    if (::fstat(fd.get(), &opened) != 0) return unexpected(os_error_text(errno));
-    if (auto regular = refuse_unless_regular(opened.st_mode); !regular) {
-        return unexpected(std::move(regular).error());
-    }
-    const int flags = ::fcntl(fd.get(), F_GETFL);
-    if (flags == -1 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) == -1) {
-        return unexpected(os_error_text(errno));
-    }
+    if (!fd.valid()) return os_failure(errno);
+    auto opened = opened_regular_file_status(fd.get());
+    if (!opened) return unexpected(std::move(opened).error());
 
     // Read straight into the buffer, which is never zero-filled first; one byte beyond the
     // known size lets the end show up without growing it. A file too large for the memory left
     // is one that cannot be read, with the system's own words for it.
     try {
         std::size_t capacity = 8192;
-        if (opened.st_size > 0) capacity = static_cast<std::size_t>(opened.st_size) + 1;
+        if (opened->st_size > 0) capacity = static_cast<std::size_t>(opened->st_size) + 1;
         content.reserve(capacity);
         for (;;) {
             if (content.size() == content.capacity()) content.reserve(content.capacity() * 2);
@@ -59,14 +52,14 @@ Expected<void, std::string> read_utf8_file_at(int folder, const std::string& pat
             if (got < 0) {
                 if (errno == EINTR) continue;
                 content.clear();
-                return unexpected(os_error_text(errno));
+                return os_failure(errno);
             }
             if (got == 0) break;
             content.set_size(content.size() + static_cast<std::size_t>(got));
         }
     } catch (const std::bad_alloc&) {
         content.release();
-        return unexpected(os_error_text(ENOMEM));
+        return os_failure(ENOMEM);
     }
     if (!text::is_valid_utf8(content.view())) {
         content.clear();

@@ -61,17 +61,12 @@ Expected<void, std::string> open_existing(WriteTarget& target, mode_t named_mode
     UniqueFd file(::openat(target.folder.get(), target.name.c_str(),
                            O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
     if (!file.valid()) return os_failure(errno);
-    struct stat opened {};
-    if (::fstat(file.get(), &opened) != 0) return os_failure(errno);
-    if (auto regular = refuse_unless_regular(opened.st_mode); !regular) {
-        return unexpected(std::move(regular).error());
-    }
-    const int flags = ::fcntl(file.get(), F_GETFL);
-    if (flags == -1 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) == -1) return os_failure(errno);
+    auto opened = opened_regular_file_status(file.get());
+    if (!opened) return unexpected(std::move(opened).error());
     target.exists = true;
     target.existing = std::move(file);
-    target.existing_mode = opened.st_mode & 07777;
-    target.identity = identity_of(opened);
+    target.existing_mode = opened->st_mode & 07777;
+    target.identity = identity_of(*opened);
     return {};
 }
 

@@ -1,7 +1,9 @@
-// Each backed-up table's statements beside its row: the export's SELECT and the import's INSERT,
-// both checked at compile time against the row's description.
+// Each backed-up table's statements beside its row: the export's SELECT, the import's INSERT
+// and the DELETE that empties it, the first two checked at compile time against the row's
+// description.
 #pragma once
 
+#include <array>
 #include <string_view>
 
 #include "db/backup/backup_document.h"
@@ -10,48 +12,45 @@
 
 namespace lq::db {
 
+struct TableStatements {
+    std::string_view select;
+    std::string_view insert;
+    std::string_view empty;
+};
+
 template <class Row>
-struct BackedUpTable;
-
+inline constexpr TableStatements kStatementsOf{};
 template <>
-struct BackedUpTable<ExportStudent> {
-    static constexpr std::string_view select = sql::kExportStudents;
-    static constexpr std::string_view insert = sql::kImportStudent;
-};
-
+inline constexpr TableStatements kStatementsOf<ExportStudent>{sql::kExportStudents, sql::kImportStudent,
+                                                              sql::kEmptyStudents};
 template <>
-struct BackedUpTable<ExportSubject> {
-    static constexpr std::string_view select = sql::kExportSubjects;
-    static constexpr std::string_view insert = sql::kImportSubject;
-};
-
+inline constexpr TableStatements kStatementsOf<ExportSubject>{sql::kExportSubjects, sql::kImportSubject,
+                                                              sql::kEmptySubjects};
 template <>
-struct BackedUpTable<ExportCard> {
-    static constexpr std::string_view select = sql::kExportCards;
-    static constexpr std::string_view insert = sql::kImportCard;
-};
-
+inline constexpr TableStatements kStatementsOf<ExportCard>{sql::kExportCards, sql::kImportCard, sql::kEmptyCards};
 template <>
-struct BackedUpTable<ExportAttempt> {
-    static constexpr std::string_view select = sql::kExportAttempts;
-    static constexpr std::string_view insert = sql::kImportAttempt;
-};
+inline constexpr TableStatements kStatementsOf<ExportAttempt>{sql::kExportAttempts, sql::kImportAttempt,
+                                                              sql::kEmptyAttempts};
 
 template <class Row>
 constexpr bool statements_match_row() {
-    return selects<Row>(BackedUpTable<Row>::select) && inserts<Row>(BackedUpTable<Row>::insert);
+    return selects<Row>(kStatementsOf<Row>.select) && inserts<Row>(kStatementsOf<Row>.insert);
 }
 
-static_assert(statements_match_row<ExportStudent>());
-static_assert(statements_match_row<ExportSubject>());
-static_assert(statements_match_row<ExportCard>());
-static_assert(statements_match_row<ExportAttempt>());
+static_assert([] {
+    bool all = true;
+    for_each_backed_up_table([&]<class Row>(TableInDocument<Row>) { all = all && statements_match_row<Row>(); });
+    return all;
+}());
 
-// Calls visit(list_key, rows_of_table) for each table in file order: `rows_of_table` is a
-// pointer to the AppBackup member of that table (its type names the row).
-template <class Visit>
-constexpr void for_each_backed_up_table(Visit&& visit) {
-    records::for_each_field<AppBackup>([&](const auto& list, auto) { visit(list.name, list.member); });
-}
+// The DELETEs that empty the tables, in the order that keeps every foreign key satisfied: the
+// document's order reversed (attempts name cards, cards name subjects and students).
+inline constexpr auto kEmptyingOrder = [] {
+    std::array<std::string_view, kBackedUpTableCount> deletes{};
+    for_each_backed_up_table([&]<class Row>(TableInDocument<Row> table) {
+        deletes[kBackedUpTableCount - 1 - table.place] = kStatementsOf<Row>.empty;
+    });
+    return deletes;
+}();
 
 }  // namespace lq::db

@@ -9,12 +9,17 @@ namespace lq::json {
 
 namespace {
 
-// A list whose rows are decoded one at a time into `row` and handed to `handler`.
+// What the lists of one scan share: the handlers, and how many lists have been read.
+struct ScanState {
+    const db::BackupRowHandlers* handlers = nullptr;
+    int lists_read = 0;
+};
+
+// A list whose rows are decoded one at a time into `row` and handed to the table's handler.
 template <class Row>
 struct HandedRows {
-    const std::function<bool(const Row&)>* handler = nullptr;
-    int* lists_read = nullptr;  // shared by the document's lists: how many have been read
-    int position = -1;          // this list's place among them
+    ScanState* scan = nullptr;
+    int position = -1;  // this list's place among the lists read
     std::size_t count = 0;
     Row row{};
 };
@@ -22,66 +27,41 @@ struct HandedRows {
 // Every row is read over the previous one, whose texts keep their memory.
 template <class Row>
 Status read_into(Decoder& decoder, HandedRows<Row>& rows) {
-    rows.position = (*rows.lists_read)++;
+    rows.position = rows.scan->lists_read++;
     return decoder.read_sequence(&rows, [](Decoder& d, void* target) -> Status {
         auto& list = *static_cast<HandedRows<Row>*>(target);
         if (auto read = read_into(d, list.row); !read) return read;
         ++list.count;
-        if (*list.handler && !(*list.handler)(list.row)) return fail(Error{std::string(db::kScanStopped), 0, 0});
+        const db::RowHandler<Row>& handler = db::table_of<Row>(*list.scan->handlers);
+        if (handler && !handler(list.row)) return fail(Error{std::string(db::kScanStopped), 0, 0});
         return {};
     });
 }
 
-struct ScannedBackup {
-    HandedRows<db::ExportStudent> students;
-    HandedRows<db::ExportSubject> subjects;
-    HandedRows<db::ExportCard> cards;
-    HandedRows<db::ExportAttempt> attempts;
-};
+// Read by the document's own description, so that every message is the reader's own.
+using ScannedBackup = db::PerBackedUpTable<HandedRows>;
 
 }  // namespace
-
-template <>
-const RecordShape& record_shape<ScannedBackup>() {
-    static constexpr FieldShape fields[] = {
-        field<&ScannedBackup::students>("students"),
-        field<&ScannedBackup::subjects>("subjects"),
-        field<&ScannedBackup::cards>("cards"),
-        field<&ScannedBackup::attempts>("attempts"),
-    };
-    // Named as the document it reads, so that every message is the reader's own.
-    static constexpr RecordShape shape = record("struct AppBackup", fields);
-    return shape;
-}
 
 }  // namespace lq::json
 
 namespace lq::db {
 
 json::Result<BackupScan> scan_backup(std::string_view text, const BackupRowHandlers& handlers) {
-    using json::Decoder;
-    using json::ScannedBackup;
-    int lists_read = 0;
-    ScannedBackup document;
-    document.students.handler = &handlers.student;
-    document.subjects.handler = &handlers.subject;
-    document.cards.handler = &handlers.card;
-    document.attempts.handler = &handlers.attempt;
-    document.students.lists_read = &lists_read;
-    document.subjects.lists_read = &lists_read;
-    document.cards.lists_read = &lists_read;
-    document.attempts.lists_read = &lists_read;
+    json::ScanState state{&handlers};
+    json::ScannedBackup document;
+    for_each_backed_up_table([&]<class Row>(TableInDocument<Row>) { table_of<Row>(document).scan = &state; });
 
-    Decoder decoder(text, json::kNestingLimit);
+    json::Decoder decoder(text, json::kNestingLimit);
     if (auto read = json::read_into(decoder, document); !read) return json::fail(std::move(read).error());
     if (auto end = decoder.finish(); !end) return json::fail(std::move(end).error());
     BackupScan scan;
-    scan.students = document.students.count;
-    scan.subjects = document.subjects.count;
-    scan.cards = document.cards.count;
-    scan.attempts = document.attempts.count;
-    scan.lists_in_table_order = document.students.position == 0 && document.subjects.position == 1 &&
-                                document.cards.position == 2 && document.attempts.position == 3;
+    scan.lists_in_table_order = true;
+    for_each_backed_up_table([&]<class Row>(TableInDocument<Row> table) {
+        const auto& list = table_of<Row>(document);
+        table_of<Row>(scan) = list.count;
+        scan.lists_in_table_order = scan.lists_in_table_order && list.position == static_cast<int>(table.place);
+    });
     return scan;
 }
 

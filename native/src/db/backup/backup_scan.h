@@ -3,7 +3,6 @@
 // text itself is held in memory.
 #pragma once
 
-#include <cstddef>
 #include <functional>
 #include <string_view>
 
@@ -12,20 +11,24 @@
 
 namespace lq::db {
 
-// Each is called once per decoded row, in document order; an empty one only counts. Answering
-// false stops the reading at once (scan_backup then fails with kScanStopped).
-struct BackupRowHandlers {
-    std::function<bool(const ExportStudent&)> student;
-    std::function<bool(const ExportSubject&)> subject;
-    std::function<bool(const ExportCard&)> card;
-    std::function<bool(const ExportAttempt&)> attempt;
-};
+// A table's row handler: called once per decoded row of its list, in document order; an empty
+// one only counts. Answering false stops the reading at once (scan_backup then fails with
+// kScanStopped).
+template <class Row>
+using RowHandler = std::function<bool(const Row&)>;
 
-struct BackupScan {
-    std::size_t students = 0;
-    std::size_t subjects = 0;
-    std::size_t cards = 0;
-    std::size_t attempts = 0;
+using BackupRowHandlers = PerBackedUpTable<RowHandler>;
+
+// `on_row`, which takes a row of any backed-up table, as the handler of every table.
+template <class OnRow>
+BackupRowHandlers one_handler_for_every_table(const OnRow& on_row) {
+    BackupRowHandlers handlers;
+    for_each_backed_up_table([&]<class Row>(TableInDocument<Row>) { table_of<Row>(handlers) = on_row; });
+    return handlers;
+}
+
+// How many rows each list holds.
+struct BackupScan : RowCounts {
     // True when the four lists came in the order students, subjects, cards, attempts (always so
     // in the array form, and in every file the export writes).
     bool lists_in_table_order = false;

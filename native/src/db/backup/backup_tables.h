@@ -3,9 +3,12 @@
 
 #include <optional>
 #include <string_view>
+#include <utility>
 
-#include "db/connection.h"
+#include "db/backup/backed_up_tables.h"
 #include "db/backup/backup_document.h"
+#include "db/connection.h"
+#include "db/execute.h"
 #include "db/lock_refusal_watch.h"
 
 namespace lq::db {
@@ -18,29 +21,38 @@ Result<AppBackup> read_backup_tables(Connection& connection);
 // file refused meanwhile fails it with the refusal.
 Result<void> empty_backup_tables(Connection& connection, const LockRefusalWatch* watch = nullptr);
 
+// A table's INSERT, made when the table's first row is inserted.
+template <class Row>
+using PreparedOnFirstRow = std::optional<Statement>;
+
 // Inserts rows one at a time. Each table's INSERT is prepared once, for its first row, and reset
 // between rows: SQLite runs the same statements in the same order as when each is prepared
 // afresh, without compiling the same SQL once per row (most of an import's time otherwise).
 // With a `watch`, a row during which a lock of the file was refused fails with the refusal.
+
 class BackupRowInserter {
 public:
     explicit BackupRowInserter(Connection& connection, const LockRefusalWatch* watch = nullptr)
         : connection_(connection), watch_(watch) {}
-    Result<void> insert(const ExportStudent& row);
-    Result<void> insert(const ExportSubject& row);
-    Result<void> insert(const ExportCard& row);
-    Result<void> insert(const ExportAttempt& row);
+
+    // Inserts a row of any backed-up table with that table's INSERT.
+    template <class Row>
+    Result<void> insert(const Row& row) {
+        auto statement = prepared(table_of<Row>(statements_), kStatementsOf<Row>.insert);
+        if (!statement) return unexpected(std::move(statement).error());
+        if (auto bound = bind_record<TextBinding::unowned>(**statement, row); !bound) return bound;
+        return run_bound(**statement);
+    }
 
 private:
-    template <class Row>
-    Result<void> insert_one(std::optional<Statement>& statement, std::string_view sql, const Row& row);
+    // `statement`, prepared from `sql` when it is not yet.
+    Result<Statement*> prepared(std::optional<Statement>& statement, std::string_view sql);
+    // Steps a bound INSERT to its end, makes it ready for the next row and checks the watch.
+    Result<void> run_bound(Statement& statement);
 
     Connection& connection_;
     const LockRefusalWatch* watch_;
-    std::optional<Statement> students_;
-    std::optional<Statement> subjects_;
-    std::optional<Statement> cards_;
-    std::optional<Statement> attempts_;
+    PerBackedUpTable<PreparedOnFirstRow> statements_;
 };
 
 // Empties attempts, cards, subjects and students (in that order) and inserts the backup's rows

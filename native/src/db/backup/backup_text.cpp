@@ -50,26 +50,6 @@ constexpr auto fields_of() {
 template <class Row>
 inline constexpr auto kFieldsOf = fields_of<Row>();
 
-struct Table {
-    std::string_view list_key;
-    std::string_view select;
-    std::span<const Field> fields;
-};
-
-// The tables in file order.
-constexpr auto kTables = std::apply(
-    [](const auto&... list) {
-        return std::array<Table, sizeof...(list)>{Table{
-            list.name, BackedUpTable<typename std::remove_cvref_t<decltype(list)>::value::value_type>::select,
-            kFieldsOf<typename std::remove_cvref_t<decltype(list)>::value::value_type>}...};
-    },
-    records::Described<AppBackup>::fields);
-
-// How many rows each table in file order gave.
-constexpr std::size_t WrittenRows::*kCountOf[] = {&WrittenRows::students, &WrittenRows::subjects,
-                                                  &WrittenRows::cards, &WrittenRows::attempts};
-static_assert(std::size(kCountOf) == kTables.size());
-
 // What comes before each field's value inside a record: the end of the previous line (or of
 // the record's opening brace), the indentation of the third level and the key.
 std::vector<std::string> field_openings(std::span<const Field> fields) {
@@ -113,12 +93,13 @@ Result<void> append_value(text::TextBuffer& buffer, const Statement& row, int co
 }
 
 // `  "key": [` and the records, each `    {` ... `    }`, then `]`, or `[]` for no rows.
-Result<std::size_t> append_list(Connection& connection, text::TextBuffer& out, const Table& table) {
-    const std::vector<std::string> openings = field_openings(table.fields);
+Result<std::size_t> append_list(Connection& connection, text::TextBuffer& out, std::string_view key,
+                                std::string_view select, std::span<const Field> fields) {
+    const std::vector<std::string> openings = field_openings(fields);
     out.append("  \"");
-    out.append(table.list_key);
+    out.append(key);
     out.append("\": [");
-    auto statement = connection.prepare(table.select);
+    auto statement = connection.prepare(select);
     if (!statement) return unexpected(std::move(statement).error());
     std::size_t rows = 0;
     for (;;) {
@@ -127,10 +108,9 @@ Result<std::size_t> append_list(Connection& connection, text::TextBuffer& out, c
         if (!*more) break;
         out.append(rows == 0 ? "\n    {" : ",\n    {");
         ++rows;
-        for (std::size_t column = 0; column < table.fields.size(); ++column) {
+        for (std::size_t column = 0; column < fields.size(); ++column) {
             out.append(openings[column]);
-            if (auto value = append_value(out, *statement, static_cast<int>(column), table.fields[column].kind);
-                !value) {
+            if (auto value = append_value(out, *statement, static_cast<int>(column), fields[column].kind); !value) {
                 return unexpected(std::move(value).error());
             }
         }
@@ -142,16 +122,22 @@ Result<std::size_t> append_list(Connection& connection, text::TextBuffer& out, c
 
 }  // namespace
 
-Result<WrittenRows> write_backup_text(Connection& connection, text::TextBuffer& out) {
-    WrittenRows written;
+Result<RowCounts> write_backup_text(Connection& connection, text::TextBuffer& out) {
+    RowCounts written;
     out.clear();
     out.append("{\n");
-    for (std::size_t i = 0; i < kTables.size(); ++i) {
-        auto rows = append_list(connection, out, kTables[i]);
-        if (!rows) return unexpected(std::move(rows).error());
-        written.*kCountOf[i] = *rows;
-        out.append(i + 1 == kTables.size() ? "\n" : ",\n");
-    }
+    Result<void> done;
+    for_each_backed_up_table([&]<class Row>(TableInDocument<Row> table) {
+        if (!done) return;
+        auto rows = append_list(connection, out, table.key, kStatementsOf<Row>.select, kFieldsOf<Row>);
+        if (!rows) {
+            done = unexpected(std::move(rows).error());
+            return;
+        }
+        table_of<Row>(written) = *rows;
+        out.append(table.place + 1 == kBackedUpTableCount ? "\n" : ",\n");
+    });
+    if (!done) return unexpected(std::move(done).error());
     out.append("}");
     return written;
 }

@@ -4,22 +4,15 @@
 // scans it), without holding the rows themselves.
 #pragma once
 
-#include <cstddef>
-
 #include "common/text/text_buffer.h"
+#include "db/backup/backup_document.h"
 #include "db/connection.h"
 
 namespace lq::db {
 
-struct WrittenRows {
-    std::size_t students = 0;
-    std::size_t subjects = 0;
-    std::size_t cards = 0;
-    std::size_t attempts = 0;
-};
-
-// Replaces `out`'s content with the document and answers how many rows each list holds. A column of the wrong storage class fails with
-// the column read's error, as reading the rows into records does; `out` is then unspecified.
-Result<WrittenRows> write_backup_text(Connection& connection, text::TextBuffer& out);
+// Replaces `out`'s content with the document and answers how many rows each list holds. A column
+// of the wrong storage class fails with the column read's error, as reading the rows into
+// records does; `out` is then unspecified.
+Result<RowCounts> write_backup_text(Connection& connection, text::TextBuffer& out);
 
 }  // namespace lq::db

@@ -27,14 +27,6 @@
 namespace lq::db {
 namespace {
 
-struct RowCounts {
-    std::size_t students = 0;
-    std::size_t subjects = 0;
-    std::size_t cards = 0;
-    std::size_t attempts = 0;
-    bool operator==(const RowCounts&) const = default;
-};
-
 std::string with_counts(const char* before_students, const RowCounts& n) {
     return before_students + std::to_string(n.students) + " students, " +
            std::to_string(n.subjects) + " subjects, " + std::to_string(n.cards) + " cards, and " +
@@ -57,10 +49,6 @@ Unexpected<std::string> rolled_back(Transaction& transaction, const std::string&
     return unexpected(kRolledBack + cause);
 }
 
-RowCounts counts_of(const BackupScan& scan) {
-    return {scan.students, scan.subjects, scan.cards, scan.attempts};
-}
-
 // The answers to an export whose target is one of the program's own files (by whatever name),
 // which the export would destroy: the database file itself, and the files kept beside it.
 constexpr const char* kOwnDatabase =
@@ -77,7 +65,7 @@ Expected<std::string, std::string> verdict_on(std::string_view read_back, const 
     if (!document) {
         return unexpected("Backup file is corrupted or invalid: " + document.error().text());
     }
-    const RowCounts found = counts_of(*document);
+    const RowCounts& found = *document;
     if (found != written) {
         return unexpected(std::string(
             "Backup verification failed. File counts do not match database. Backup may be "
@@ -109,7 +97,7 @@ Expected<std::string, std::string> export_steps(Connection& connection, const st
     text::TextBuffer text;
     auto rows = write_backup_text(connection, text);
     if (!rows) return unexpected(std::move(rows).error().message);
-    const RowCounts written{rows->students, rows->subjects, rows->cards, rows->attempts};
+    const RowCounts& written = *rows;
 
     auto target = files::find_write_target(path);
     if (!target) return unexpected(std::move(target).error());
@@ -153,12 +141,7 @@ Expected<void, std::string> insert_as_decoded(Connection& connection, std::strin
         if (!done) failure = std::move(done).error();
         return done.has_value();
     };
-    BackupRowHandlers handlers;
-    handlers.student = insert;
-    handlers.subject = insert;
-    handlers.card = insert;
-    handlers.attempt = insert;
-    auto scanned = scan_backup(text, handlers);
+    auto scanned = scan_backup(text, one_handler_for_every_table(insert));
     if (failure) return unexpected(std::move(failure->message));
     if (!scanned) return unexpected(scanned.error().text());
     return {};
@@ -203,7 +186,7 @@ Expected<std::string, std::string> import_steps(Connection& connection, const st
     text::TextBuffer text;
     auto checked = read_document(path, text);
     if (!checked) return unexpected(std::move(checked).error());
-    const RowCounts added = counts_of(*checked);
+    const RowCounts& added = *checked;
 
     // Another process that holds the file (a reader's open transaction is enough) keeps the
     // import from writing to it: the import then fails once, at the first lock refused after the

@@ -1,5 +1,5 @@
-// The statements of the backup: the export's four reads, the import's four DELETEs (in this
-// order) and its four INSERTs, one per record.
+// The statements of the backup: the export's four reads, and the import's four DELETEs and four
+// INSERTs, one per record (backed_up_tables.h puts each beside its table).
 #pragma once
 
 #include <string_view>
@@ -28,11 +28,9 @@ inline constexpr std::string_view kImportAttempt =
     "INSERT INTO attempts (id, student_id, card_id, submitted_answer, is_correct, "
     "attempt_number, attempted_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)";
 
-inline constexpr std::string_view kEmptyBackupTables[] = {
-    "DELETE FROM attempts;",
-    "DELETE FROM cards;",
-    "DELETE FROM subjects;",
-    "DELETE FROM students;",
-};
+inline constexpr std::string_view kEmptyStudents = "DELETE FROM students;";
+inline constexpr std::string_view kEmptySubjects = "DELETE FROM subjects;";
+inline constexpr std::string_view kEmptyCards = "DELETE FROM cards;";
+inline constexpr std::string_view kEmptyAttempts = "DELETE FROM attempts;";
 
 }  // namespace lq::db::sql

@@ -6,13 +6,19 @@
 
 #include "db/cards/card_text_reader.h"
 #include "db/cards/card_values.h"
+#include "db/column_lists.h"
 #include "db/execute.h"
 #include "db/queries/cards_sql.h"
+#include "db/records/stored_card_row.h"
 #include "db/row_reading.h"
 #include "db/subquery_flattening.h"
 #include "common/crypto/uuid.h"
 
 namespace lq::db {
+
+static_assert(selects<StoredCardRow>(sql::kStudySession));
+static_assert(selects<StoredCardRowWithLatest>(sql::kCardList));
+
 namespace {
 
 Result<IncomingCard> read_card_description(const std::string& card_json) {
@@ -27,27 +33,32 @@ std::optional<bool> latest_result(const std::optional<std::int64_t>& is_correct)
     return std::nullopt;
 }
 
-// Reads every row of a card list; the seventh column, when `with_latest_result`, is the
-// `is_correct` of the latest attempt.
-Result<std::vector<CardRow>> read_card_rows(Statement& statement, bool with_latest_result) {
+CardRow card_of(StoredCardRow&& stored) {
+    CardRow card;
+    card.id = std::move(stored.id);
+    card.question = std::move(stored.question);
+    auto read = read_choices_and_answer(stored.choices, stored.accepted_answers);
+    card.choices = std::move(read.choices);
+    card.answer = std::move(read.answer);
+    card.subject_id = std::move(stored.subject_id);
+    card.student_id = std::move(stored.student_id);
+    return card;
+}
+
+CardRow card_of(StoredCardRowWithLatest&& stored) {
+    CardRow card = card_of(static_cast<StoredCardRow&&>(stored));
+    card.last_attempt_correct = latest_result(stored.is_correct);
+    return card;
+}
+
+// Reads every row of a card list, each as a `Stored` row that becomes a CardRow.
+template <class Stored>
+Result<std::vector<CardRow>> read_card_rows(Statement& statement) {
     std::vector<CardRow> cards;
     auto read = for_each_row(statement, [&](const Statement& row) -> Result<void> {
-        CardRow card;
-        std::string choices_text;
-        std::string accepted_answers_text;
-        std::optional<std::int64_t> is_correct;
-        auto done = with_latest_result
-                        ? read_columns(row, card.id, card.question, choices_text,
-                                       accepted_answers_text, card.subject_id, card.student_id,
-                                       is_correct)
-                        : read_columns(row, card.id, card.question, choices_text,
-                                       accepted_answers_text, card.subject_id, card.student_id);
-        if (!done) return done;
-        auto stored = read_choices_and_answer(choices_text, accepted_answers_text);
-        card.choices = std::move(stored.choices);
-        card.answer = std::move(stored.answer);
-        if (with_latest_result) card.last_attempt_correct = latest_result(is_correct);
-        cards.push_back(std::move(card));
+        Stored stored;
+        if (auto done = read_record(row, stored); !done) return done;
+        cards.push_back(card_of(std::move(stored)));
         return {};
     });
     if (!read) return unexpected(std::move(read).error());
@@ -89,7 +100,7 @@ Result<std::vector<CardRow>> load_cards(Connection& connection, const std::strin
         return prepare_bound(connection, sql::kCardList, student_id);
     }();
     if (!statement) return unexpected(std::move(statement).error());
-    return read_card_rows(*statement, true);
+    return read_card_rows<StoredCardRowWithLatest>(*statement);
 }
 
 Result<std::vector<CardRow>> load_study_session(Connection& connection,
@@ -97,7 +108,7 @@ Result<std::vector<CardRow>> load_study_session(Connection& connection,
                                                 const std::optional<std::string>& subject_id) {
     auto statement = prepare_bound(connection, sql::kStudySession, student_id, subject_id);
     if (!statement) return unexpected(std::move(statement).error());
-    return read_card_rows(*statement, false);
+    return read_card_rows<StoredCardRow>(*statement);
 }
 
 }  // namespace lq::db

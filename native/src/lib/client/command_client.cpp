@@ -7,18 +7,13 @@
 #include "lib/commands/dispatch.h"
 #include "lib/commands/reply_text.h"
 #include "shell/core/caller_context.h"
+#include "shell/core/dialog_commands.h"
 #include "shell/core/permissions.h"
 
 namespace lq::app {
 namespace {
 
 using shell::Json;
-
-constexpr const char* kDialogCommands[] = {
-    "plugin:dialog|open",
-    "plugin:dialog|save",
-    "plugin:dialog|message",
-};
 
 // Every call is made as if the page of window "main" on the local origin had made it.
 const shell::CallerContext kMainWindowPage{"main", true, true};
@@ -50,8 +45,8 @@ CommandClient::CommandClient(db::Connection connection)
         }
         return handled;
     });
-    for (const char* command : kDialogCommands) {
-        router_.add_builtin(command, [](shell::Invocation& invocation, const shell::CallerContext&) {
+    for (std::string_view command : shell::kDialogCommands) {
+        router_.add_builtin(shell::dialog_command_key(command), [](shell::Invocation& invocation, const shell::CallerContext&) {
             invocation.responder.reject(dialog_unavailable_text(invocation.command));
         });
     }
@@ -92,7 +87,7 @@ CommandReply CommandClient::call(std::string command, shell::Payload payload) {
     if (!ok) {
         // The responder rejects with a text only.
         reply.text = value.is_string() ? value.get<std::string>()
-                                       : *json::value_text(value, json::InvalidUtf8::replace);
+                                       : json::value_text_replacing_bad_utf8(value);
         return reply;
     }
     // A text that is not valid UTF-8 (a built-in's value) cannot be written as JSON.

@@ -3,6 +3,7 @@
 #include <limits>
 #include <variant>
 
+#include "json/value_description.h"
 #include "lib/commands/value_description.h"
 #include "shell/core/invalid_args.h"
 
@@ -22,9 +23,7 @@ ArgumentRefusal Arguments::missing(std::string_view key) const {
 
 ArgumentRefusal Arguments::invalid_type(std::string_view key, const shell::Json& value,
                                         std::string_view expected) const {
-    std::string detail = "invalid type: " + describe_value(value) + ", expected ";
-    detail.append(expected);
-    return refuse(key, detail);
+    return refuse(key, json::invalid_type_message(describe_value(value), expected));
 }
 
 ArgumentResult<const shell::Json*> Arguments::find(std::string_view key) const {
@@ -104,7 +103,7 @@ ArgumentResult<std::int32_t> Arguments::int32(std::string_view key) const {
         return unexpected(invalid_type(key, *value, "i32"));
     }
     if (!in_range) {
-        return unexpected(refuse(key, "invalid value: " + describe_value(*value) + ", expected i32"));
+        return unexpected(refuse(key, json::invalid_value_message(describe_value(*value), "i32")));
     }
     return static_cast<std::int32_t>(value->get<std::int64_t>());
 }

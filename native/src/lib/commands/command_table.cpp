@@ -1,73 +1,97 @@
 #include "lib/commands/command_table.h"
 
-#include <span>
+#include <array>
+#include <cstddef>
+#include <iterator>
 
 namespace lq::app {
 namespace {
 
 struct Entry {
     std::string_view name;
-    commands::Handler handler;
+    commands::Handler handler = nullptr;
 };
 
 using namespace commands;
 
-constexpr Entry kLength9[] = {{"setup_pin", setup_pin}, {"get_cards", get_cards}};
-constexpr Entry kLength10[] = {{"update_pin", update_pin}};
-constexpr Entry kLength11[] = {
-    {"add_student", add_student}, {"add_subject", add_subject}, {"create_card", create_card},
-    {"update_card", update_card}, {"delete_card", delete_card}, {"export_data", export_data},
-    {"import_data", import_data},
-};
-constexpr Entry kLength12[] = {
+// Every command the page invokes, with its handler.
+constexpr Entry kCommands[] = {
+    {"check_parent_pin", check_parent_pin},
     {"get_settings", get_settings},
+    {"setup_pin", setup_pin},
+    {"verify_security_answer", verify_security_answer},
+    {"update_pin", update_pin},
+    {"update_security_questions", update_security_questions},
     {"get_students", get_students},
-    {"get_subjects", get_subjects},
-    {"save_attempt", save_attempt},
-};
-constexpr Entry kLength14[] = {
+    {"add_student", add_student},
     {"update_student", update_student},
     {"delete_student", delete_student},
-    {"delete_subject", delete_subject},
-};
-constexpr Entry kLength16[] = {
-    {"check_parent_pin", check_parent_pin},
-    {"delete_all_cards", delete_all_cards},
-};
-constexpr Entry kLength17[] = {{"get_study_session", get_study_session}};
-constexpr Entry kLength18[] = {{"get_dashboard_data", get_dashboard_data}};
-constexpr Entry kLength19[] = {
-    {"update_subject_name", update_subject_name},
-    {"clear_student_stats", clear_student_stats},
-};
-constexpr Entry kLength22[] = {
-    {"verify_security_answer", verify_security_answer},
+    {"get_subjects", get_subjects},
+    {"add_subject", add_subject},
     {"toggle_subject_publish", toggle_subject_publish},
+    {"update_subject_name", update_subject_name},
+    {"delete_subject", delete_subject},
+    {"get_cards", get_cards},
+    {"create_card", create_card},
+    {"update_card", update_card},
+    {"delete_card", delete_card},
+    {"delete_all_cards", delete_all_cards},
+    {"get_study_session", get_study_session},
+    {"save_attempt", save_attempt},
+    {"get_dashboard_data", get_dashboard_data},
+    {"clear_student_stats", clear_student_stats},
+    {"export_data", export_data},
+    {"import_data", import_data},
 };
-constexpr Entry kLength25[] = {{"update_security_questions", update_security_questions}};
+static_assert(std::size(kCommands) == 26, "the page invokes 26 commands");
 
-std::span<const Entry> entries_of_length(std::size_t length) {
-    switch (length) {
-        case 9: return kLength9;
-        case 10: return kLength10;
-        case 11: return kLength11;
-        case 12: return kLength12;
-        case 14: return kLength14;
-        case 16: return kLength16;
-        case 17: return kLength17;
-        case 18: return kLength18;
-        case 19: return kLength19;
-        case 22: return kLength22;
-        case 25: return kLength25;
-        default: return {};
+constexpr std::size_t kLongestName = [] {
+    std::size_t longest = 0;
+    for (const Entry& entry : kCommands) longest = entry.name.size() > longest ? entry.name.size() : longest;
+    return longest;
+}();
+
+// The commands ordered by the length of their names, each length in the order of the list:
+// the names of length L are entries[first[L]] up to (not including) entries[first[L + 1]].
+struct CommandsByLength {
+    std::array<Entry, std::size(kCommands)> entries{};
+    std::array<std::size_t, kLongestName + 2> first{};
+};
+
+constexpr CommandsByLength kByLength = [] {
+    CommandsByLength table;
+    std::size_t next = 0;
+    for (std::size_t length = 0; length <= kLongestName; ++length) {
+        table.first[length] = next;
+        for (const Entry& entry : kCommands) {
+            if (entry.name.size() == length) table.entries[next++] = entry;
+        }
     }
-}
+    table.first[kLongestName + 1] = next;
+    return table;
+}();
+
+// No name stands twice, and a name is compared with at most seven others of its length.
+static_assert([] {
+    for (std::size_t length = 0; length <= kLongestName; ++length) {
+        const std::size_t begin = kByLength.first[length];
+        const std::size_t end = kByLength.first[length + 1];
+        if (end - begin > 7) return false;
+        for (std::size_t i = begin; i < end; ++i) {
+            for (std::size_t j = i + 1; j < end; ++j) {
+                if (kByLength.entries[i].name == kByLength.entries[j].name) return false;
+            }
+        }
+    }
+    return true;
+}());
 
 }  // namespace
 
 commands::Handler find_command(std::string_view name) {
-    for (const Entry& entry : entries_of_length(name.size())) {
-        if (entry.name == name) return entry.handler;
+    if (name.size() > kLongestName) return nullptr;
+    for (std::size_t i = kByLength.first[name.size()]; i < kByLength.first[name.size() + 1]; ++i) {
+        if (kByLength.entries[i].name == name) return kByLength.entries[i].handler;
     }
     return nullptr;
 }

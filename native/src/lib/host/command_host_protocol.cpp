@@ -1,7 +1,7 @@
 #include "lib/host/command_host_protocol.h"
 
-#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "json/value_writer.h"
@@ -14,28 +14,31 @@ namespace {
 
 using shell::Json;
 
-// The error line of a line that cannot be written as JSON (an id or an error text that is not
-// valid UTF-8): its bad bytes replaced, the fault described.
-std::string unwritable_line(const Json& id, const json::Utf8Fault& fault) {
-    std::string line = "{\"id\":" + *json::value_text(id, json::InvalidUtf8::replace) + ",\"err\":";
-    json::append_string(line, std::string(kUnwritableReplyText) + json::fault_text(fault),
-                        json::InvalidUtf8::replace);
-    return line + "}";
+// {"id":ID,"ok":REPLY} or {"id":ID,"err":TEXT}; REPLY is JSON text already, written as it is.
+void write_answer(json::Writer<std::string>& out, const Json& id, bool ok, std::string_view field_text) {
+    out.raw("{\"id\":");
+    json::write_value(out, id);
+    if (ok) {
+        out.raw(",\"ok\":");
+        out.raw(field_text);
+    } else {
+        out.raw(",\"err\":");
+        out.string(field_text);
+    }
+    out.raw("}");
 }
 
 std::string answer_text(const Json& id, bool ok, std::string_view field_text) {
-    auto id_text = json::value_text(id, json::InvalidUtf8::refuse);
-    if (!id_text) return unwritable_line(id, id_text.error());
-    std::string line = "{\"id\":" + *id_text;
-    if (ok) {
-        // The reply is JSON text already; written compactly, the line is the id and it.
-        return line + ",\"ok\":" + std::string(field_text) + "}";
-    }
-    line += ",\"err\":";
-    if (auto fault = json::append_string(line, field_text, json::InvalidUtf8::refuse)) {
-        return unwritable_line(id, *fault);
-    }
-    return line + "}";
+    std::string line;
+    json::Writer<std::string> out(line, json::InvalidUtf8::refuse);
+    write_answer(out, id, ok, field_text);
+    if (out.ok()) return line;
+    // An id or an error text that is not valid UTF-8 cannot be written as it is: the line is an
+    // error, its bad bytes replaced, that describes the fault.
+    std::string unwritable;
+    json::Writer<std::string> replacing(unwritable, json::InvalidUtf8::replace);
+    write_answer(replacing, id, false, std::string(kUnwritableReplyText) + json::fault_text(*out.fault()));
+    return unwritable;
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "shell/core/instance_lock.h"
 
 #include <fcntl.h>
-#include <string.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +9,7 @@
 #include <thread>
 #include <utility>
 
+#include "common/files/os_error.h"
 #include "common/files/write_all.h"
 
 namespace lq::shell {
@@ -19,11 +19,6 @@ using files::UniqueFd;
 
 constexpr std::size_t kMaxNoteSize = 1024;
 constexpr auto kRetryInterval = std::chrono::milliseconds(25);
-
-std::string error_text(int error_number) {
-    char buffer[256];
-    return strerror_r(error_number, buffer, sizeof buffer);  // GNU: returns the message
-}
 
 std::string lock_file_of(const std::filesystem::path& folder) {
     return (folder / kInstanceLockFileName).string();
@@ -45,7 +40,7 @@ LockFile open_lock_file(const std::string& path) {
     file.fd = UniqueFd(::open(path.c_str(), O_RDWR | O_CREAT | kFlags, 0600));
     file.writable = file.fd.valid();
     if (!file.fd.valid()) {
-        file.failure = error_text(errno);
+        file.failure = files::os_message(errno);
         file.fd = UniqueFd(::open(path.c_str(), O_RDONLY | kFlags));
     }
     struct stat info {};
@@ -65,7 +60,7 @@ Take try_lock(const UniqueFd& fd, std::string& failure) {
     while (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR) continue;
         if (errno == EWOULDBLOCK) return Take::held_elsewhere;
-        failure = error_text(errno);
+        failure = files::os_message(errno);
         return Take::impossible;
     }
     return Take::locked;
@@ -84,7 +79,7 @@ Expected<InstanceLock, InstanceLock::Refusal> InstanceLock::acquire_before(
     const std::string file_path = lock_file_of(folder);
     std::string folder_failure;
     UniqueFd folder_fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOCTTY | O_CLOEXEC));
-    if (!folder_fd.valid()) folder_failure = error_text(errno);
+    if (!folder_fd.valid()) folder_failure = files::os_message(errno);
     LockFile file = open_lock_file(file_path);
 
     // Both stay open while this waits, so the wait shows among the process's open files.
@@ -138,8 +133,8 @@ Expected<void, std::string> InstanceLock::write_note(std::string_view note) {
     if (failed == 0) return {};
     // Whatever is left (the earlier note, or part of the new one over it) is cut away. Emptying
     // a file needs no room on the disk, so it works where the write found none.
-    std::string cause = error_text(failed);
-    if (::ftruncate(file_.get(), 0) != 0) cause += "; the earlier note could not be removed: " + error_text(errno);
+    std::string cause = files::os_message(failed);
+    if (::ftruncate(file_.get(), 0) != 0) cause += "; the earlier note could not be removed: " + files::os_message(errno);
     return unexpected(std::move(cause));
 }
 

@@ -3,14 +3,26 @@
 #include <algorithm>
 #include <utility>
 
+#include "shell/core/dialog_commands.h"
+
 namespace lq::shell {
 namespace {
 
 struct PluginCommands {
-    const char* key;
+    std::string_view key;
     std::vector<std::string> commands;  // every command of the plugin
     std::vector<std::string> defaults;  // the commands its "default" set allows
 };
+
+// The dialog extension's commands; its default set allows all three.
+PluginCommands dialog_commands() {
+    PluginCommands dialog{kDialogPlugin, {}, {}};
+    for (std::string_view command : kDialogCommands) dialog.commands.emplace_back(command);
+    for (std::string_view command : {kMessageDialogCommand, kSaveDialogCommand, kOpenDialogCommand}) {
+        dialog.defaults.emplace_back(command);
+    }
+    return dialog;
+}
 
 // The built-in commands of the shell's plugins and of the dialog extension.
 std::vector<PluginCommands> plugin_commands() {
@@ -74,7 +86,7 @@ std::vector<PluginCommands> plugin_commands() {
           "current_monitor", "primary_monitor", "monitor_from_point", "available_monitors",
           "cursor_position", "theme", "is_always_on_top", "activity_name", "scene_identifier",
           "internal_toggle_maximize"}},
-        {"dialog", {"message", "open", "save"}, {"message", "save", "open"}},
+        dialog_commands(),
     };
 }
 
@@ -105,16 +117,25 @@ std::string short_name(std::string_view key) {
 
 }  // namespace
 
+std::string built_in_key(std::string_view plugin, std::string_view command) {
+    std::string key(kBuiltinPrefix);
+    key += plugin;
+    key += '|';
+    key += command;
+    return key;
+}
+
 PermissionDefinitions built_in_permission_definitions() {
     PermissionDefinitions definitions;
     for (const auto& plugin : plugin_commands()) definitions.emplace(plugin.key, plugin_manifest(plugin));
 
     // The dialog extension's ask and confirm are message dialogs.
-    auto& dialog = definitions.at("dialog").permissions;
-    dialog.push_back({"allow-ask", {"message"}, {}});
-    dialog.push_back({"allow-confirm", {"message"}, {}});
-    dialog.push_back({"deny-ask", {}, {"message"}});
-    dialog.push_back({"deny-confirm", {}, {"message"}});
+    auto& dialog = definitions.at(std::string(kDialogPlugin)).permissions;
+    const std::string message(kMessageDialogCommand);
+    dialog.push_back({"allow-ask", {message}, {}});
+    dialog.push_back({"allow-confirm", {message}, {}});
+    dialog.push_back({"deny-ask", {}, {message}});
+    dialog.push_back({"deny-confirm", {}, {message}});
 
     // core defines no commands; its default set is the nine default sets of its parts.
     PluginPermissions core;
@@ -131,12 +152,12 @@ ResolvedPermissions resolved_permission_list() {
     ResolvedPermissions list;
     for (const auto& plugin : plugin_commands()) {
         for (const auto& command : plugin.defaults) {
-            list["plugin:" + short_name(plugin.key) + "|" + command].push_back(grant);
+            list[built_in_key(short_name(plugin.key), command)].push_back(grant);
         }
     }
     // allow-open and allow-save are granted once more, explicitly.
-    list["plugin:dialog|open"].push_back(grant);
-    list["plugin:dialog|save"].push_back(grant);
+    list[dialog_command_key(kOpenDialogCommand)].push_back(grant);
+    list[dialog_command_key(kSaveDialogCommand)].push_back(grant);
     return list;
 }
 

@@ -14,6 +14,12 @@
 
 namespace lq::shell {
 
+inline constexpr std::string_view kBuiltinPrefix = "plugin:";
+
+// The full key under which the page invokes a built-in command: "plugin:" + the plugin's short
+// name + "|" + the command, as in "plugin:window|title".
+std::string built_in_key(std::string_view plugin, std::string_view command);
+
 // Full command key ("plugin:dialog|open") -> its grants, in byte order of the keys.
 using ResolvedPermissions = std::map<std::string, std::vector<Grant>, std::less<>>;
 

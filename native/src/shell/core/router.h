@@ -19,8 +19,6 @@
 
 namespace lq::shell {
 
-inline constexpr std::string_view kBuiltinPrefix = "plugin:";
-
 // The application's command handler: true when it knew the name (and answered).
 using CommandHandler = std::function<bool(Invocation&, StateRegistry&)>;
 

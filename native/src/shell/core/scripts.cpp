@@ -1,5 +1,7 @@
 #include "shell/core/scripts.h"
 
+#include "shell/core/dialog_commands.h"
+
 namespace lq::shell {
 
 std::string global_script_interface() {
@@ -45,13 +47,24 @@ std::string global_script_interface() {
 )JS";
 }
 
+namespace {
+
+// A line of script that sets `variable` to the key of a dialog command, in single quotes (the
+// keys hold no quote or backslash).
+std::string key_line(std::string_view variable, std::string_view command) {
+    return "  var " + std::string(variable) + " = '" + dialog_command_key(command) + "';\n";
+}
+
+}  // namespace
+
 std::string dialog_api_script() {
     return R"JS((function () {
   'use strict';
   var shell = window.larkhollow;
   if (!shell || shell.dialog) return;
   var invoke = shell.invoke;
-  function frozen(options) {
+)JS" + key_line("openKey", kOpenDialogCommand) +
+           key_line("saveKey", kSaveDialogCommand) + key_line("messageKey", kMessageDialogCommand) + R"JS(  function frozen(options) {
     if (options === undefined || options === null) options = {};
     if (typeof options === 'object') Object.freeze(options);
     return options;
@@ -69,16 +82,16 @@ std::string dialog_api_script() {
   }
   Object.defineProperty(shell, 'dialog', {
     value: Object.freeze({
-      open: function (options) { return invoke('plugin:dialog|open', { options: frozen(options) }); },
-      save: function (options) { return invoke('plugin:dialog|save', { options: frozen(options) }); },
+      open: function (options) { return invoke(openKey, { options: frozen(options) }); },
+      save: function (options) { return invoke(saveKey, { options: frozen(options) }); },
       message: function (message, options) {
-        return invoke('plugin:dialog|message', messageArgs(message, options, 'Ok')).then(function () {});
+        return invoke(messageKey, messageArgs(message, options, 'Ok')).then(function () {});
       },
       ask: function (message, options) {
-        return invoke('plugin:dialog|message', messageArgs(message, options, 'YesNo'));
+        return invoke(messageKey, messageArgs(message, options, 'YesNo'));
       },
       confirm: function (message, options) {
-        return invoke('plugin:dialog|message', messageArgs(message, options, 'OkCancel'));
+        return invoke(messageKey, messageArgs(message, options, 'OkCancel'));
       }
     }),
     writable: false, enumerable: true, configurable: false

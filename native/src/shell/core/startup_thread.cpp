@@ -2,8 +2,9 @@
 
 #include <pthread.h>
 
-#include <cstring>
 #include <exception>
+
+#include "common/files/os_error.h"
 
 namespace lq::shell {
 namespace {
@@ -55,15 +56,15 @@ Expected<void, StartupThreadFailure> run_on_startup_thread(const char* name, std
     ThreadAttributes attributes;
     if (!attributes.ok()) return unexpected(StartupThreadFailure{Kind::cannot_start, "cannot set up thread attributes"});
     if (int rc = pthread_attr_setstacksize(attributes.get(), stack_size); rc != 0) {
-        return unexpected(StartupThreadFailure{Kind::cannot_start, std::strerror(rc)});
+        return unexpected(StartupThreadFailure{Kind::cannot_start, files::os_message(rc)});
     }
     ThreadJob job{name, &task, false, {}};
     pthread_t thread{};
     if (int rc = pthread_create(&thread, attributes.get(), thread_main, &job); rc != 0) {
-        return unexpected(StartupThreadFailure{Kind::cannot_start, std::strerror(rc)});
+        return unexpected(StartupThreadFailure{Kind::cannot_start, files::os_message(rc)});
     }
     if (int rc = pthread_join(thread, nullptr); rc != 0) {
-        return unexpected(StartupThreadFailure{Kind::task_failed, std::strerror(rc)});
+        return unexpected(StartupThreadFailure{Kind::task_failed, files::os_message(rc)});
     }
     if (job.failed) return unexpected(StartupThreadFailure{Kind::task_failed, job.cause});
     return {};

@@ -17,8 +17,8 @@ namespace {
 // What the page receives of a text that is not valid UTF-8: the text with its bad bytes as U+FFFD.
 constexpr json::InvalidUtf8 kToThePage = json::InvalidUtf8::replace;
 
-// The JSON text of `value`, as the page receives it.
-std::string json_text(const Json& value) { return *json::value_text(value, kToThePage); }
+// The JSON text of `value`, as the page receives it (by that rule).
+std::string json_text(const Json& value) { return json::value_text_replacing_bad_utf8(value); }
 
 // One pending answer to the page. Whatever happens to the invocation, the page's promise is
 // settled exactly once: an invocation dropped without an answer is rejected when this goes.

@@ -9,6 +9,7 @@
 #include <optional>
 #include <utility>
 
+#include "shell/core/dialog_commands.h"
 #include "shell/core/invalid_args.h"
 #include "shell/core/scripts.h"
 
@@ -29,7 +30,7 @@ std::optional<std::string> text_field(const Json& object, const char* key) {
 }
 
 // The "options" argument of open and save: an object, or absent.
-Expected<Json, std::string> file_dialog_options(const Invocation& invocation, const char* command) {
+Expected<Json, std::string> file_dialog_options(const Invocation& invocation, std::string_view command) {
     const auto* args = std::get_if<Json>(&invocation.payload);
     if (args == nullptr || !args->is_object()) return unexpected(invalid_args_text("options", command, "expected an object"));
     const Json* options = field(*args, "options");
@@ -38,7 +39,7 @@ Expected<Json, std::string> file_dialog_options(const Invocation& invocation, co
     return *options;
 }
 
-Expected<void, std::string> add_filters(GtkFileChooser* chooser, const Json& options, const char* command) {
+Expected<void, std::string> add_filters(GtkFileChooser* chooser, const Json& options, std::string_view command) {
     const Json* filters = field(options, "filters");
     if (filters == nullptr) return {};
     if (!filters->is_array()) return unexpected(invalid_args_text("options", command, "filters must be a list"));
@@ -150,7 +151,7 @@ void close_file_dialog(GtkFileChooserNative* chooser, PendingFileDialog* pending
 }
 
 void show_file_dialog(Invocation& invocation, const DialogPlace& place, bool saving) {
-    const char* command = saving ? "save" : "open";
+    const std::string_view command = saving ? kSaveDialogCommand : kOpenDialogCommand;
     auto options = file_dialog_options(invocation, command);
     if (!options) {
         invocation.responder.reject(options.error());
@@ -207,12 +208,12 @@ void close_message_dialog(GtkWidget* dialog, PendingMessage* pending) {
 void show_message_dialog(Invocation& invocation, const DialogPlace& place) {
     const auto* args = std::get_if<Json>(&invocation.payload);
     if (args == nullptr || !args->is_object()) {
-        invocation.responder.reject(invalid_args_text("message", "message", "expected an object"));
+        invocation.responder.reject(invalid_args_text("message", kMessageDialogCommand, "expected an object"));
         return;
     }
     auto message = text_field(*args, "message");
     if (!message) {
-        invocation.responder.reject(invalid_args_text("message", "message", "expected a string"));
+        invocation.responder.reject(invalid_args_text("message", kMessageDialogCommand, "expected a string"));
         return;
     }
     const std::string kind = text_field(*args, "kind").value_or("info");
@@ -245,12 +246,15 @@ void show_message_dialog(Invocation& invocation, const DialogPlace& place) {
 
 Expected<Extension, std::string> dialog_extension() {
     Extension extension;
-    extension.name = "dialog";
+    extension.name = kDialogPlugin;
     extension.init_script = dialog_extension_init_script();
     extension.commands = {
-        {"open", [](Invocation& invocation, const DialogPlace& place) { show_file_dialog(invocation, place, false); }},
-        {"save", [](Invocation& invocation, const DialogPlace& place) { show_file_dialog(invocation, place, true); }},
-        {"message", [](Invocation& invocation, const DialogPlace& place) { show_message_dialog(invocation, place); }},
+        {std::string(kOpenDialogCommand),
+         [](Invocation& invocation, const DialogPlace& place) { show_file_dialog(invocation, place, false); }},
+        {std::string(kSaveDialogCommand),
+         [](Invocation& invocation, const DialogPlace& place) { show_file_dialog(invocation, place, true); }},
+        {std::string(kMessageDialogCommand),
+         [](Invocation& invocation, const DialogPlace& place) { show_message_dialog(invocation, place); }},
     };
     return extension;
 }

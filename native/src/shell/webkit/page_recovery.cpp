@@ -3,6 +3,8 @@
 #include <chrono>
 #include <utility>
 
+#include "shell/webkit/message_box.h"
+
 namespace lq::shell::webkit {
 namespace {
 
@@ -70,14 +72,10 @@ gboolean PageRecovery::on_idle_reload(gpointer data) {
 void PageRecovery::show_closing_message() {
     GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view_));
     GtkWindow* parent = gtk_widget_is_toplevel(toplevel) ? GTK_WINDOW(toplevel) : nullptr;
-    GtkWidget* dialog = gtk_message_dialog_new(parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-                                               GTK_MESSAGE_ERROR, GTK_BUTTONS_CLOSE, "%s has to close.",
-                                               display_name_.c_str());
-    gtk_message_dialog_format_secondary_text(
-        GTK_MESSAGE_DIALOG(dialog),
-        "Its page stopped working again and again. Everything you saved is kept: start the "
-        "program again to go on.");
-    gtk_window_set_title(GTK_WINDOW(dialog), display_name_.c_str());
+    GtkWidget* dialog = new_message_box(parent, GTK_MESSAGE_ERROR, GTK_BUTTONS_CLOSE, display_name_,
+                                        display_name_ + " has to close.",
+                                        "Its page stopped working again and again. Everything you saved is kept: "
+                                        "start the program again to go on.");
     g_signal_connect(dialog, "response", G_CALLBACK(on_message_response), this);
     gtk_widget_show_all(dialog);
 }

@@ -7,6 +7,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "shell/webkit/message_box.h"
+
 namespace lq::shell::webkit {
 namespace {
 
@@ -96,13 +98,10 @@ void leave_note(InstanceLock& lock, std::string_view note) {
 }
 
 void show_already_running(const std::string& display_name) {
-    GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_INFO, GTK_BUTTONS_OK,
-                                               "%s is already running.", display_name.c_str());
-    gtk_message_dialog_format_secondary_text(
-        GTK_MESSAGE_DIALOG(dialog),
-        "Only one copy of the program can work on its data at a time. Use the window that is "
-        "already open.");
-    gtk_window_set_title(GTK_WINDOW(dialog), display_name.c_str());
+    GtkWidget* dialog = new_message_box(nullptr, GTK_MESSAGE_INFO, GTK_BUTTONS_OK, display_name,
+                                        display_name + " is already running.",
+                                        "Only one copy of the program can work on its data at a time. Use the "
+                                        "window that is already open.");
     gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
     gtk_dialog_run(GTK_DIALOG(dialog));
     gtk_widget_destroy(dialog);

@@ -63,10 +63,10 @@ TEST(BackupScan, RowsAreHandedOnAsParseBackupDecodesThem) {
     ASSERT_TRUE(parsed);
     db::AppBackup handed;
     BackupRowHandlers handlers;
-    handlers.student = [&](const db::ExportStudent& row) { handed.students.push_back(row); return true; };
-    handlers.subject = [&](const db::ExportSubject& row) { handed.subjects.push_back(row); return true; };
-    handlers.card = [&](const db::ExportCard& row) { handed.cards.push_back(row); return true; };
-    handlers.attempt = [&](const db::ExportAttempt& row) { handed.attempts.push_back(row); return true; };
+    handlers.students = [&](const db::ExportStudent& row) { handed.students.push_back(row); return true; };
+    handlers.subjects = [&](const db::ExportSubject& row) { handed.subjects.push_back(row); return true; };
+    handlers.cards = [&](const db::ExportCard& row) { handed.cards.push_back(row); return true; };
+    handlers.attempts = [&](const db::ExportAttempt& row) { handed.attempts.push_back(row); return true; };
     const auto scanned = scan_backup(kDocument, handlers);
     ASSERT_TRUE(scanned) << scanned.error().text();
     EXPECT_EQ(handed, *parsed);  // also: a reused row keeps no value of the row before it
@@ -96,8 +96,8 @@ TEST(BackupScan, AHandlerAnsweringFalseStopsTheReadingAtThatRow) {
     int cards_seen = 0;
     bool attempt_seen = false;
     BackupRowHandlers handlers;
-    handlers.card = [&](const db::ExportCard&) { return ++cards_seen < 1; };
-    handlers.attempt = [&](const db::ExportAttempt&) { return attempt_seen = true; };
+    handlers.cards = [&](const db::ExportCard&) { return ++cards_seen < 1; };
+    handlers.attempts = [&](const db::ExportAttempt&) { return attempt_seen = true; };
     const auto scanned = scan_backup(kDocument, handlers);
     ASSERT_FALSE(scanned);
     EXPECT_EQ(scanned.error().message, kScanStopped);
