@@ -6,6 +6,7 @@
 
 #include "common/crypto/random_hex.h"
 #include "shell/core/local_origin.h"
+#include "shell/core/permissions.h"
 #include "shell/core/scripts.h"
 #include "shell/core/software_renderer.h"
 #include "shell/webkit/bridge.h"
@@ -57,7 +58,7 @@ Application::~Application() {
 void Application::register_builtins() {
     for (auto& extension : extensions_) {
         for (auto& [name, command] : extension.commands) {
-            router_.add_builtin("plugin:" + extension.name + "|" + name,
+            router_.add_builtin(built_in_key(extension.name, name),
                                 [this, &command](Invocation& invocation, const CallerContext&) {
                                     command(invocation, DialogPlace{window_ != nullptr ? GTK_WINDOW(window_) : nullptr,
                                                                     page_dialogs_});
