@@ -22,7 +22,7 @@ import page_process
 import printed_report
 import program
 import x11
-from checks import Failure, check, equal
+from checks import check, equal
 from program_driver import ProgramDriver
 
 TITLE = "Larkhollow Lesson Quizzender"
@@ -162,22 +162,8 @@ def looks_alike(rows, other):
         len(a) == len(b) and (a == b or all(abs(x - y) <= 2 for x, y in zip(a, b))) for a, b in zip(rows, other))
 
 
-class Page:
-    """The test-only build's window: its page's state, and screenshots of it."""
-
-    def __init__(self, driver):
-        self.driver = driver
-        self.window = x11.find_window(TITLE)
-        check(self.window, f"no window titled {TITLE!r}")
-
-    def js(self, script, *args):
-        return self.driver.execute_script(script, *args)
-
-    def wait(self, script, what):
-        try:
-            return self.driver.wait_for(script)
-        except Exception as error:  # noqa: BLE001 - a timeout says what did not come
-            raise Failure(f"{what} ({type(error).__name__})") from None
+class Page(everyday_use.Window):
+    """The test-only build's window (as everyday use drives it), and settled screenshots of it."""
 
     def settled_screenshot(self):
         """A screenshot once the window has looked the same for half a second (the theme's colours
@@ -185,7 +171,7 @@ class Page:
         shots = []
 
         def same():
-            shots.append((time.monotonic(), page_process.screenshot(self.window)))
+            shots.append((time.monotonic(), page_process.screenshot(self.id)))
             while len(shots) > 1 and shots[-1][1] != shots[0][1]:
                 shots.pop(0)
             return shots[-1][1] if shots[-1][0] - shots[0][0] >= STILL else None
@@ -258,8 +244,8 @@ def sub_the_card_lists_header_stays_while_the_wheel_scrolls_the_cards(page):
     header, pane = rects(page, header_element)[0], rects(page, f"[{CARDS_VIEW}]")[0]
     check(rects(page, ITEMS)[-1][3] > pane[3] + 100, "the card list is not long enough to scroll")
     # The pointer over the list (where it may change what it hovers) before the first look.
-    check(x11.activate(page.window), "the window did not become active")
-    subprocess.run(["xdotool", "mousemove", "--window", page.window, str(OVER_THE_CARDS[0]), str(OVER_THE_CARDS[1])],
+    check(x11.activate(page.id), "the window did not become active")
+    subprocess.run(["xdotool", "mousemove", "--window", page.id, str(OVER_THE_CARDS[0]), str(OVER_THE_CARDS[1])],
                    capture_output=True)
     width, _, before = page.settled_screenshot()
     cards_before = rects(page, ITEMS)
@@ -309,7 +295,7 @@ def test_the_page_looks_as_it_should_without_opengl(ctx):
         seed_a_busy_student(ctx, home)
         with ProgramDriver(ctx["webdriver_app"], software_environment(ctx, home)) as driver:
             page = Page(driver)
-            page_process.log_in(page.window)
+            page_process.log_in(page.id)
             driver.set_window_size(1280, 800)
             page.wait("return innerWidth === 1280 && innerHeight === 800;", "the window at 1280x800")
             for sub in SUBTESTS:
