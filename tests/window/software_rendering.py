@@ -187,6 +187,15 @@ STILL = 0.5
 SIDEBAR_PADDING = (35, 600)
 
 
+def expect_the_sidebar_shaded(page, theme, ground, times, under):
+    """The sidebar's padding, in a settled screenshot, is `ground` shaded by 0.6 black `times` times."""
+    width, _, pixels = page.settled_screenshot()
+    seen = rgb_at(pixels, width, SIDEBAR_PADDING)
+    check(near(seen, shaded(ground, times)),
+          f"{theme}: under {under} the sidebar is {seen}, not {ground} shaded by 0.6 black {times} time(s) "
+          f"{shaded(ground, times)}")
+
+
 def sub_the_overlays_shade_what_lies_behind_them(page):
     for theme in ["light", "dark"]:
         page.js("applyTheme(arguments[0]); enterParentMode();", theme)
@@ -197,25 +206,16 @@ def sub_the_overlays_shade_what_lies_behind_them(page):
         check(theirs(ground), f"the sidebar is {ground} in the {theme} theme")
         page.js("showAlert('Shaded', 'The page lies behind me.');")
         page.wait("return isModalOpen();", "the themed modal")
-        width, _, pixels = page.settled_screenshot()
-        check(near(rgb_at(pixels, width, SIDEBAR_PADDING), shaded(ground, 1)),
-              f"{theme}: under the themed modal the sidebar is {rgb_at(pixels, width, SIDEBAR_PADDING)}, "
-              f"not {ground} shaded by 0.6 black {shaded(ground, 1)}")
+        expect_the_sidebar_shaded(page, theme, ground, 1, "the themed modal")
         page.js("document.getElementById('modal-ok-btn').click();")
         page.wait("return !isModalOpen();", "the themed modal closed")
         # The report's shade, and the themed modal's above it.
         page.js("openDashboard();")
         page.wait("return document.getElementById('dashboard-modal').style.display === 'flex';", "the report")
-        width, _, pixels = page.settled_screenshot()
-        check(near(rgb_at(pixels, width, SIDEBAR_PADDING), shaded(ground, 1)),
-              f"{theme}: under the report the sidebar is {rgb_at(pixels, width, SIDEBAR_PADDING)}, "
-              f"not {shaded(ground, 1)}")
+        expect_the_sidebar_shaded(page, theme, ground, 1, "the report")
         page.js("showAlert('Shaded twice', 'The report lies behind me.');")
         page.wait("return isModalOpen();", "the themed modal over the report")
-        width, _, pixels = page.settled_screenshot()
-        check(near(rgb_at(pixels, width, SIDEBAR_PADDING), shaded(ground, 2)),
-              f"{theme}: under the themed modal over the report the sidebar is "
-              f"{rgb_at(pixels, width, SIDEBAR_PADDING)}, not {shaded(ground, 2)}")
+        expect_the_sidebar_shaded(page, theme, ground, 2, "the themed modal over the report")
         page.js("document.getElementById('modal-ok-btn').click(); closeDashboard();")
         page.wait("return !isModalOpen() && document.getElementById('dashboard-modal').style.display === 'none';",
                   "the overlays closed")
