@@ -119,22 +119,28 @@ def print_the_open_report(window, folder, name, dialog_keys=()):
     return kept
 
 
-def sheets(path):
-    """Each page of the PDF file as (width, height, RGB bytes)."""
-    folder = tempfile.mkdtemp(prefix="lq-sheets-")
+def rendered_pages(path, dpi, gray=False):
+    """Each page of the PDF file as pdftoppm draws it at `dpi`: (width, height, bytes), three bytes
+    (RGB) a pixel, or one (grey) with `gray`."""
+    folder = tempfile.mkdtemp(prefix="lq-pages-")
     try:
-        done = subprocess.run(["pdftoppm", "-r", str(DPI), path, os.path.join(folder, "page")],
-                              capture_output=True, text=True)
+        done = subprocess.run(["pdftoppm", *(["-gray"] if gray else []), "-r", str(dpi), path,
+                               os.path.join(folder, "page")], capture_output=True, text=True)
         check(done.returncode == 0, f"pdftoppm failed: {done.stderr.strip()}")
         pages = []
-        for name in sorted(os.listdir(folder), key=lambda n: int(re.search(r"(\d+)\.ppm$", n).group(1))):
+        for name in sorted(os.listdir(folder), key=lambda n: int(re.search(r"(\d+)\.p[gp]m$", n).group(1))):
             with open(os.path.join(folder, name), "rb") as f:
                 data = f.read()
-            header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", data)
+            header = re.match(rb"P[56]\s+(\d+)\s+(\d+)\s+255\s", data)
             pages.append((int(header.group(1)), int(header.group(2)), data[header.end():]))
         return pages
     finally:
         shutil.rmtree(folder, ignore_errors=True)
+
+
+def sheets(path):
+    """Each page of the PDF file as (width, height, RGB bytes)."""
+    return rendered_pages(path, DPI)
 
 
 def not_white_in_band(width, height, pixels):
@@ -165,25 +171,14 @@ def paper_size(path):
 def white_borders(path):
     """Each page's white border in mm, as (top, bottom, left, right): from each edge of the sheet,
     as pdftoppm draws it in grey, to its first row or column that is not white."""
-    folder = tempfile.mkdtemp(prefix="lq-edges-")
-    try:
-        done = subprocess.run(["pdftoppm", "-gray", "-r", str(EDGE_DPI), path, os.path.join(folder, "page")],
-                              capture_output=True, text=True)
-        check(done.returncode == 0, f"pdftoppm failed: {done.stderr.strip()}")
-        borders = []
-        for name in sorted(os.listdir(folder), key=lambda n: int(re.search(r"(\d+)\.pgm$", n).group(1))):
-            with open(os.path.join(folder, name), "rb") as f:
-                data = f.read()
-            header = re.match(rb"P5\s+(\d+)\s+(\d+)\s+255\s", data)
-            width, height, pixels = int(header.group(1)), int(header.group(2)), data[header.end():]
-            rows = [y for y in range(height) if min(pixels[y * width:(y + 1) * width]) < WHITE]
-            columns = [x for x in range(width) if min(pixels[x::width]) < WHITE]
-            check(rows, f"page {len(borders) + 1} of {path} is blank")
-            borders.append(tuple(round(n * PIXEL_MM, 2) for n in
-                                 (rows[0], height - 1 - rows[-1], columns[0], width - 1 - columns[-1])))
-        return borders
-    finally:
-        shutil.rmtree(folder, ignore_errors=True)
+    borders = []
+    for width, height, pixels in rendered_pages(path, EDGE_DPI, gray=True):
+        rows = [y for y in range(height) if min(pixels[y * width:(y + 1) * width]) < WHITE]
+        columns = [x for x in range(width) if min(pixels[x::width]) < WHITE]
+        check(rows, f"page {len(borders) + 1} of {path} is blank")
+        borders.append(tuple(round(n * PIXEL_MM, 2) for n in
+                             (rows[0], height - 1 - rows[-1], columns[0], width - 1 - columns[-1])))
+    return borders
 
 
 def check_the_margins(path, what):
