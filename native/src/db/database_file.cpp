@@ -18,12 +18,11 @@ constexpr std::string_view kSuperJournalMark = "-mj";
 constexpr std::size_t kSuperJournalDigits = 9;
 constexpr std::string_view kUpperHexDigits = "0123456789ABCDEF";
 
-bool is_super_journal_of(std::string_view name, std::string_view database) {
-    if (name.size() != database.size() + kSuperJournalMark.size() + kSuperJournalDigits) return false;
-    if (name.substr(0, database.size()) != database) return false;
-    const std::string_view rest = name.substr(database.size());
-    return rest.substr(0, kSuperJournalMark.size()) == kSuperJournalMark &&
-           rest.substr(kSuperJournalMark.size()).find_first_not_of(kUpperHexDigits) == std::string_view::npos;
+// `suffix`: what follows the database's name in a super-journal's name.
+bool is_super_journal_suffix(std::string_view suffix) {
+    return suffix.size() == kSuperJournalMark.size() + kSuperJournalDigits &&
+           suffix.substr(0, kSuperJournalMark.size()) == kSuperJournalMark &&
+           suffix.substr(kSuperJournalMark.size()).find_first_not_of(kUpperHexDigits) == std::string_view::npos;
 }
 
 bool is_side_file_of(std::string_view name, std::string_view database) {
@@ -31,7 +30,7 @@ bool is_side_file_of(std::string_view name, std::string_view database) {
     const std::string_view suffix = name.substr(database.size());
     return std::find(std::begin(kSideFileSuffixes), std::end(kSideFileSuffixes), suffix) !=
                std::end(kSideFileSuffixes) ||
-           is_super_journal_of(name, database);
+           is_super_journal_suffix(suffix);
 }
 
 }  // namespace
