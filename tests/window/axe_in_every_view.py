@@ -21,17 +21,24 @@ PALETTE = {
 
 # axe's critical and serious findings: [rule, [[the element, its foreground, its background, whether
 # it stands in a subject item that a study pass has locked]]].
+# While axe runs, no colour is on its way: a transition that the pointer's hover or a redraw starts
+# during the run (the engine updates hover after a layout, on a timer of its own) would otherwise be
+# read half-way. Without transitions each colour is the one it ends at at once.
 FINDINGS = """
   const done = arguments[arguments.length - 1];
+  const still = document.createElement('style');
+  still.textContent = '*, *::before, *::after { transition: none !important; animation: none !important; }';
+  document.head.appendChild(still);
+  const finish = (found) => { still.remove(); done(found); };
   axe.run(document).then(
-    (result) => done(result.violations.filter((v) => v.impact === 'critical' || v.impact === 'serious')
+    (result) => finish(result.violations.filter((v) => v.impact === 'critical' || v.impact === 'serious')
       .map((v) => [v.id, v.nodes.map((n) => {
         const data = (n.any.find((c) => c.data && c.data.fgColor) || {}).data || {};
         const element = document.querySelector(n.target.join(' '));
         return [n.target.join(' '), data.fgColor || '', data.bgColor || '',
                 !!element && element.closest('.is-locked') !== null];
       })])),
-    (error) => done([['axe failed', [[String(error), '', '', false]]]]));"""
+    (error) => finish([['axe failed', [[String(error), '', '', false]]]]));"""
 
 
 def prescribed_contrast(node):
