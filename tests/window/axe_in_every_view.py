@@ -21,9 +21,9 @@ PALETTE = {
 
 # axe's critical and serious findings: [rule, [[the element, its foreground, its background, whether
 # it stands in a subject item that a study pass has locked]]].
-# While axe runs, no colour is on its way: a transition that the pointer's hover or a redraw starts
-# during the run (the engine updates hover after a layout, on a timer of its own) would otherwise be
-# read half-way. Without transitions each colour is the one it ends at at once.
+# A change of theme or of view fades colours in over a few tenths of a second, and the pointer's
+# hover (which the engine updates after a layout, on a timer of its own) can start a fade at any
+# time: while axe runs, transitions are off, so each colour is the one it ends at.
 FINDINGS = """
   const done = arguments[arguments.length - 1];
   const still = document.createElement('style');
@@ -49,10 +49,7 @@ def prescribed_contrast(node):
 def serious_findings(window):
     """The critical and serious findings on the page as it is now, without the prescribed colours'
     contrast."""
-    # A change of theme or of view fades colours in over a few tenths of a second: axe looks at
-    # the colours they end at.
-    window.wait("return document.getAnimations().every((a) => a.playState !== 'running');", "the colours settled")
-    everyday_use.critical_findings(window)  # loads axe into the page when it is not there yet
+    everyday_use.load_axe(window)
     left = []
     for rule, nodes in window.driver.run_async(FINDINGS):
         kept = [node for node in nodes if not (rule == "color-contrast" and prescribed_contrast(node))]

@@ -1037,11 +1037,16 @@ ROLE_AND_NAME = """
   }"""
 
 
-def critical_findings(window):
+def load_axe(window):
+    """Loads axe-core into the page when it is not there yet."""
     if not window.js("return typeof axe !== 'undefined';"):
         check(os.path.exists(AXE), f"{AXE} is missing (scripts/setup.sh installs the page tests' packages)")
         with open(AXE, encoding="utf-8") as f:
             window.js(f.read())
+
+
+def critical_findings(window):
+    load_axe(window)
     return window.driver.run_async(CRITICAL)
 
 
