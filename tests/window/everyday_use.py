@@ -24,7 +24,7 @@ import focus_pixels
 import page_process
 import program
 import x11
-from checks import Failure, check, equal
+from checks import Failure, check, equal, run_reported
 from program_driver import ProgramDriver
 
 TITLE = "Larkhollow Lesson Quizzender"
@@ -1205,11 +1205,7 @@ def test_everyday_use_with_real_keys(ctx):
             window = Window(driver)
             setup(window)
             for sub in SUBTESTS:
-                try:
-                    sub(window)
-                    ctx["report"](sub.__name__, None)
-                except Exception as error:  # noqa: BLE001 - every failure is reported by name
-                    ctx["report"](sub.__name__, error)
+                if not run_reported(ctx["report"], sub, window):
                     # The next check starts from a page without an open overlay.
                     while window.js("return isModalOpen();"):
                         window.key("Escape")

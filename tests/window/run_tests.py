@@ -15,12 +15,11 @@ import sys
 import tempfile
 import threading
 import time
-import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import axe_in_every_view  # noqa: E402
 import bridge_tests  # noqa: E402
-from checks import Failure, check, equal  # noqa: E402
+from checks import Tally, check, equal, run_reported  # noqa: E402
 import everyday_use  # noqa: E402
 import page_process  # noqa: E402
 import printed_report  # noqa: E402
@@ -243,20 +242,12 @@ def test_through_webdriver(ctx):
         # Leaving a session's block ends it and waits until its program has ended.
         with session(ctx, home) as driver:
             for sub in FIRST_SESSION:
-                run_subtest(ctx, sub, driver, home)
+                run_reported(ctx["report"], sub, ctx, driver, home)
         with session(ctx, home) as driver:
             for sub in SECOND_SESSION:
-                run_subtest(ctx, sub, driver, home)
+                run_reported(ctx["report"], sub, ctx, driver, home)
     finally:
         home.remove()
-
-
-def run_subtest(ctx, sub, driver, home):
-    try:
-        sub(ctx, driver, home)
-        ctx["report"](sub.__name__, None)
-    except Exception as error:  # noqa: BLE001 - every failure is reported by name
-        ctx["report"](sub.__name__, error)
 
 
 def sub_global_object_is_there_before_the_page_script(ctx, driver, home):
@@ -526,19 +517,8 @@ def main():
         "webdriver_app": os.path.join(build, "native", "larkhollow-quizzender-webdriver"),
         "env": program.test_environment(os.environ["DISPLAY"]),
     }
-    results = {"passed": 0, "failed": 0}
-
-    def report(name, error):
-        if error is None:
-            results["passed"] += 1
-            print(f"ok   {name}", flush=True)
-        else:
-            results["failed"] += 1
-            print(f"FAIL {name}: {error}", flush=True)
-            if not isinstance(error, Failure):
-                traceback.print_exception(type(error), error, error.__traceback__)
-
-    ctx["report"] = report
+    tally = Tally()
+    ctx["report"] = tally.report
     only = set(sys.argv[2:])
     for test in TESTS:
         if only and test.__name__ not in only:
@@ -547,12 +527,12 @@ def main():
         try:
             test(ctx)
             if test not in REPORTING_BY_PART:
-                report(test.__name__, None)
+                tally.report(test.__name__, None)
         except Exception as error:  # noqa: BLE001
-            report(test.__name__, error)
+            tally.report(test.__name__, error)
         print(f"     ({time.monotonic() - started:.1f} s)", flush=True)
-    print(f"window: {results['passed']} passed, {results['failed']} failed", flush=True)
-    return 0 if results["failed"] == 0 else 1
+    print(tally.summary("window"), flush=True)
+    return 0 if tally.failed == 0 else 1
 
 
 if __name__ == "__main__":

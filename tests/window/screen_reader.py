@@ -17,14 +17,13 @@ import re
 import subprocess
 import sys
 import time
-import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import at_spi  # noqa: E402
 import bridge_tests  # noqa: E402
 import program  # noqa: E402
 import x11  # noqa: E402
-from checks import Failure, check, equal  # noqa: E402
+from checks import Tally, check, equal, run_reported  # noqa: E402
 
 TITLE = "Larkhollow Lesson Quizzender"
 PIN = "2468"
@@ -402,17 +401,7 @@ def main():
     env.pop("NO_AT_BRIDGE", None)
     env["DBUS_SESSION_BUS_ADDRESS"] = os.environ["DBUS_SESSION_BUS_ADDRESS"]
     CTX.update({"build": build, "app": os.path.join(build, "native", "larkhollow-quizzender"), "env": env})
-    results = {"passed": 0, "failed": 0}
-
-    def report(check_name, error):
-        if error is None:
-            results["passed"] += 1
-            print(f"ok   {check_name}", flush=True)
-        else:
-            results["failed"] += 1
-            print(f"FAIL {check_name}: {error}", flush=True)
-            if not isinstance(error, Failure):
-                traceback.print_exception(type(error), error, error.__traceback__)
+    tally = Tally()
 
     started = time.monotonic()
     home = program.DataHome()
@@ -421,21 +410,17 @@ def main():
             session = Session(home)
             try:
                 for step in CHECKS:
-                    try:
-                        step(session)
-                        report(step.__name__, None)
-                    except Exception as error:  # noqa: BLE001 - every failure is reported by name
-                        report(step.__name__, error)
+                    if not run_reported(tally.report, step, session):
                         session.close_dialogs()
             finally:
                 session.stop()
     except Exception as error:  # noqa: BLE001 - a session that did not start fails as a whole
-        report("the program on the accessibility bus", error)
+        tally.report("the program on the accessibility bus", error)
     finally:
         home.remove()
     print(f"     ({time.monotonic() - started:.1f} s)", flush=True)
-    print(f"accessibility: {results['passed']} passed, {results['failed']} failed", flush=True)
-    return 0 if results["failed"] == 0 else 1
+    print(tally.summary("accessibility"), flush=True)
+    return 0 if tally.failed == 0 else 1
 
 
 if __name__ == "__main__":

@@ -22,7 +22,7 @@ import page_process
 import printed_report
 import program
 import x11
-from checks import check, equal
+from checks import check, equal, run_reported
 from program_driver import ProgramDriver
 
 TITLE = "Larkhollow Lesson Quizzender"
@@ -299,11 +299,7 @@ def test_the_page_looks_as_it_should_without_opengl(ctx):
             driver.set_window_size(1280, 800)
             page.wait("return innerWidth === 1280 && innerHeight === 800;", "the window at 1280x800")
             for sub in SUBTESTS:
-                try:
-                    sub(page)
-                    ctx["report"](sub.__name__, None)
-                except Exception as error:  # noqa: BLE001 - every failure is reported by name
-                    ctx["report"](sub.__name__, error)
+                run_reported(ctx["report"], sub, page)
     finally:
         home.remove()
 
