@@ -49,62 +49,45 @@ def application(timeout=DEADLINE):
     return wait_until(registered, timeout, step=0.2)
 
 
+def _read(node, reading, nothing, also=()):
+    """`reading(node)`, or `nothing` where there is no node or the tree no longer holds it (and
+    where `reading` raises one of `also`)."""
+    if node is None:
+        return nothing
+    try:
+        return reading(node)
+    except (GLib.GError, RuntimeError, *also):
+        return nothing
+
+
 def attributes(node):
     """The node's object attributes (among them the element's `id` and `tag`, and `container-live`
     inside a live region)."""
-    if node is None:
-        return {}
-    try:
-        return dict(pair.split(":", 1) for pair in node.getAttributes() if ":" in pair)
-    except (GLib.GError, RuntimeError):
-        return {}
+    return _read(node, lambda n: dict(pair.split(":", 1) for pair in n.getAttributes() if ":" in pair), {})
 
 
 def role(node):
-    if node is None:
-        return ""
-    try:
-        return node.getRoleName()
-    except (GLib.GError, RuntimeError):
-        return ""
+    return _read(node, lambda n: n.getRoleName(), "")
 
 
 def name(node):
-    if node is None:
-        return ""
-    try:
-        return node.name or ""
-    except (GLib.GError, RuntimeError):
-        return ""
+    return _read(node, lambda n: n.name or "", "")
 
 
 def description(node):
-    if node is None:
-        return ""
-    try:
-        return node.description or ""
-    except (GLib.GError, RuntimeError):
-        return ""
+    return _read(node, lambda n: n.description or "", "")
 
 
 def text(node):
     """The text that the node itself holds (an embedded object stands as U+FFFC)."""
-    if node is None:
-        return ""
-    try:
-        content = node.queryText()
+    def whole(n):
+        content = n.queryText()
         return content.getText(0, content.characterCount)
-    except (NotImplementedError, GLib.GError, RuntimeError):
-        return ""
+    return _read(node, whole, "", also=(NotImplementedError,))
 
 
 def states(node):
-    if node is None:
-        return set()
-    try:
-        return {pyatspi.stateToString(state) for state in node.getState().getStates()}
-    except (GLib.GError, RuntimeError):
-        return set()
+    return _read(node, lambda n: {pyatspi.stateToString(state) for state in n.getState().getStates()}, set())
 
 
 def children(node):
