@@ -2,7 +2,6 @@
 // import (the whole document read first, then every table replaced in one transaction).
 #include "db/queries/backup.h"
 
-#include <cerrno>
 #include <cstddef>
 #include <new>
 #include <optional>
@@ -12,7 +11,6 @@
 #include <utility>
 
 #include "common/files/file_replacement.h"
-#include "common/files/os_error.h"
 #include "common/files/text_file.h"
 #include "common/files/write_target.h"
 #include "common/text/text_buffer.h"
@@ -164,14 +162,10 @@ constexpr const char* kInvalidFormat = "Invalid backup file format: ";
 
 // Reads the file at `path` into `text` and checks the whole document, before anything is
 // changed. A failure, running out of memory included, is answered in the words of the step
-// that failed.
+// that failed (the reading answers a file too large for the memory left with the OS text of
+// ENOMEM itself).
 Expected<BackupScan, std::string> read_document(const std::string& path, text::TextBuffer& text) {
-    try {
-        if (auto read = files::read_utf8_file(path, text); !read) return unexpected(kCannotRead + read.error());
-    } catch (const std::bad_alloc&) {
-        text.release();
-        return unexpected(kCannotRead + files::os_error_text(ENOMEM));
-    }
+    if (auto read = files::read_utf8_file(path, text); !read) return unexpected(kCannotRead + read.error());
     try {
         auto checked = scan_backup(text.view());
         if (!checked) return unexpected(kInvalidFormat + checked.error().text());
